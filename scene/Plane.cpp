@@ -1,0 +1,48 @@
+#include "scene/Plane.h"
+
+#include "render/Ray.h"
+
+namespace {
+
+// `origin` is the position as the caller passed it, before it was made a point.
+Vector4 prepareAxis(const Vector4& axis, const Vector4& origin) {
+    if (axis.w == 0.0f) return normalized(axis);
+    const float k = 1.0f / axis.w;
+    return {axis.x * k - origin.x, axis.y * k - origin.y, axis.z * k - origin.z, 1.0f - origin.w};
+}
+
+}  // namespace
+
+Plane::Plane(const Vector4& position, const Vector4& axisU, const Vector4& axisV,
+             Material* material, float refractiveIndex)
+    : SceneObject(position, -1.0f, material, refractiveIndex),
+      axisU(prepareAxis(axisU, position)),
+      axisV(prepareAxis(axisV, position)) {
+    const Vector4 n = cross3(this->axisU, this->axisV);
+    const Vector4& p = this->position;
+    equation = {n.x, n.y, n.z, -(n.x * p.x + n.y * p.y + n.z * p.z)};
+}
+
+bool Plane::contains(const Vector4& point) const { return dot4(equation, point) < 0.0f; }
+
+float Plane::intersect(const Ray& ray) const {
+    const float den = dot3(equation, ray.direction);
+    if (den == 0.0f) return 0.0f;
+    return dot4(equation, ray.origin) * (-1.0f / den);
+}
+
+HitRecord Plane::hitAt(const Ray& ray, float d) const {
+    if (d <= hitEpsilon) return {};
+    const Vector4 P = ray.pointAt(d);
+    const Vector4 q = P - position;
+
+    HitRecord hit;
+    hit.point = P;
+    hit.normal = {equation.x, equation.y, equation.z, 0.0f};
+    hit.distance = d;
+    hit.u = dot3(q, axisU);
+    hit.v = dot3(q, axisV);
+    hit.object = this;
+    hit.hit = true;
+    return hit;
+}

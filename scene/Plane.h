@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scene/SceneObject.h"
+
+// A half-space bounded by the plane through `position` spanned by two axes.
+// The solid side is opposite the normal axisU x axisV; the axes are also the
+// texture directions.
+class Plane : public SceneObject {
+public:
+    // An axis given as a direction (w = 0) is normalised; one given as a point
+    // becomes the unnormalised vector from the position to it, so its length
+    // scales the texture.
+    Plane(const Vector4& position, const Vector4& axisU, const Vector4& axisV, Material* material,
+          float refractiveIndex);
+
+    bool contains(const Vector4& point) const override;
+    // Signed: negative when the plane lies behind the origin; hit from either side.
+    float intersect(const Ray& ray) const override;
+    // u and v are the hit point's projections onto the axes, in scene units.
+    HitRecord hitAt(const Ray& ray, float distance) const override;
+
+    Vector4 axisU;
+    Vector4 axisV;
+    // (n, -n . position) with n = axisU x axisV, not normalised.
+    Vector4 equation;
+};

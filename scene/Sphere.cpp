@@ -1,0 +1,48 @@
+#include "scene/Sphere.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/Ray.h"
+
+Sphere::Sphere(const Vector4& centre, float radius, Material* material, float refractiveIndex)
+    : SceneObject(centre, radius, material, refractiveIndex) {
+    if (radius < 0.0f) size = 0.0f;
+}
+
+bool Sphere::contains(const Vector4& point) const {
+    const Vector4 offset = point - position;
+    return size * size > dot4(offset, offset);
+}
+
+float Sphere::intersect(const Ray& ray) const {
+    const Vector4 V = position - ray.origin;
+    const float b = dot3(ray.direction, V);
+    const float L2 = dot4(V, V);
+    const float r2 = size * size;
+    // Both rejections come before the square root: most rays miss.
+    if (b < 0.0f && L2 > r2) return 0.0f;
+    const float h = L2 - b * b;
+    if (h > r2) return 0.0f;
+    const float t = std::sqrt(r2 - h);
+    return L2 <= r2 ? b + t : b - t;
+}
+
+HitRecord Sphere::hitAt(const Ray& ray, float d) const {
+    if (d <= hitEpsilon) return {};
+    const Vector4 P = ray.pointAt(d);
+    const Vector4 N = scale(P - position, 1.0f / size);
+    // Rounding at the poles can push N.z just past 1, where acos is NaN.
+    const float theta = std::acos(std::clamp(N.z, -1.0f, 1.0f));
+    const float phi = std::atan2(N.x, N.y);
+
+    HitRecord hit;
+    hit.point = P;
+    hit.normal = N;
+    hit.distance = d;
+    hit.u = phi * 0.15915494f + 0.5f;
+    hit.v = theta * 0.31830987f;
+    hit.object = this;
+    hit.hit = true;
+    return hit;
+}
