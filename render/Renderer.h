@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/Ray.h"
+#include "render/RayCounters.h"
+#include "render/SampleRecord.h"
+#include "render/ToneTable.h"
+#include "scene/Maths.h"
+
+class DisplayWindow;
+class LightList;
+class SceneObject;
+
+// The camera, the sample array, the rendering settings and the tone table, and
+// the frame renderer and shader that use them. Built once from an open window
+// whose size it keeps for its whole life.
+class Renderer {
+public:
+    explicit Renderer(DisplayWindow& window);
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Camera. The basis is rebuilt by setUp and both lookAt forms, not by setPosition.
+    void setPosition(const Vector4& p);
+    void setUp(const Vector4& upVector);
+    void lookAt(const Vector4& target);
+    void lookAt(const Vector4& target, const Vector4& upVector);
+    void setViewScale(float scale);
+    // The camera ray through image point (x, y); x and y may equal width and height.
+    Ray rayThroughPixel(std::uint32_t x, std::uint32_t y) const;
+
+    void setMaxDepth(std::uint32_t depth) { maxDepth = depth; }
+    // Rebuilds the tone table with the window's current gamma.
+    void setExposure(float value);
+
+    // Reference mode: every pixel traced, nothing interpolated.
+    void setTraceAll(bool enabled) { traceAll = enabled; }
+    // Threads that share each pass of a frame; at least 1.
+    void setThreadCount(std::uint32_t count);
+    std::uint32_t getThreadCount() const { return threadCount; }
+
+    // Draws one frame of the scene under `root` into the window's locked pixels.
+    void render(const SceneObject& root, const LightList& lights);
+
+    // Follows one ray through `medium` and fills `sample`; false when nothing
+    // was traced or hit.
+    bool trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+               SampleRecord& sample) const;
+    // The same, adding the rays it casts to `counters`.
+    bool trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+               SampleRecord& sample, RayCounters& counters) const;
+
+    // What the last render cost, summed over its threads.
+    const RayCounters& lastFrameCounters() const { return frameCounters; }
+
+    const SampleRecord& sampleAt(std::uint32_t x, std::uint32_t y) const {
+        return samples[y * (gridWidth + 1) + x];
+    }
+
+    // The grid the frame renderer works on: the picture's size, enlarged where
+    // needed to the next size whose refinement steps stay inside the sample
+    // array (at least 4, remainder 0 or 1 when divided by 4).
+    static std::uint32_t gridSizeFor(std::uint32_t pictureSize);
+
+    Vector4 position;
+    Vector4 right;
+    // Points toward the bottom of the picture: rows are numbered from the top.
+    Vector4 up;
+    Vector4 forward;
+    // Row-major; its columns are right, up, forward and (0, 0, 0, 1).
+    float viewMatrix[4][4];
+    DisplayWindow* window;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t planeDistance;
+    float viewScale;
+    float exposure;
+    std::uint32_t maxDepth;
+    ToneTable toneTable;
+
+private:
+    enum class RayKind { Camera, Reflected, Refracted };
+
+    // What one thread needs while it works on a frame.
+    struct FrameContext {
+        Ray cameraRay;
+        const SceneObject* startMedium;
+        const LightList* lights;
+        float halfWidth;
+        float halfHeight;
+        RayCounters* counters;
+    };
+
+    void rebuildBasis();
+    // The view matrix applied to the image-plane point (a, b), not normalised.
+    Vector4 viewDirection(float a, float b) const;
+
+    bool trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+               SampleRecord& sample, RayKind kind, RayCounters& counters) const;
+    void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y);
+
+    // The passes of a frame, in order. Each runs inside the frame's parallel
+    // region, shares its rows among the threads and only reads samples that an
+    // earlier pass finished, so the picture is the same for any thread count.
+    void gridPass(FrameContext& frame);
+    void edgePass(FrameContext& frame, std::uint32_t step);
+    void centrePass(FrameContext& frame, std::uint32_t step);
+    void traceAllPass(FrameContext& frame);
+    void outputPass();
+
+    SampleRecord& sampleSlot(std::uint32_t x, std::uint32_t y) {
+        return samples[y * (gridWidth + 1) + x];
+    }
+
+    std::uint32_t gridWidth;
+    std::uint32_t gridHeight;
+    std::unique_ptr<SampleRecord[]> samples;
+    bool traceAll = false;
+    std::uint32_t threadCount = 1;
+    // One slot per thread, each on its own cache line, summed after the frame.
+    struct alignas(64) ThreadCounters {
+        RayCounters counters;
+    };
+    std::vector<ThreadCounters> threadCounters;
+    RayCounters frameCounters;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scene/Maths.h"
+
+class SceneObject;
+
+// One traced or interpolated sample. It keeps light and texture coordinates
+// rather than final colours, so lighting can be interpolated between samples
+// while the surface colours are still looked up per pixel. Its displayed
+// colour is (color + secondaryColor x colour of secondaryObject) x colour of object.
+struct SampleRecord {
+    Color4 color{};
+    const SceneObject* object = nullptr;
+    float u = 0.0f;
+    float v = 0.0f;
+    Color4 secondaryColor{};
+    const SceneObject* secondaryObject = nullptr;
+    float secondaryU = 0.0f;
+    float secondaryV = 0.0f;
+};

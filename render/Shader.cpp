@@ -1,0 +1,160 @@
+#include "material/Material.h"
+#include "render/Renderer.h"
+#include "scene/LightList.h"
+#include "scene/SceneObject.h"
+
+namespace {
+
+// Reflected, refracted and shadow rays start this far off the surface so that
+// they do not meet it again at once.
+constexpr float surfaceOffset = 0.00101f;
+// A ray that could add less than this is not traced, and a light of which
+// less than this passes in sum adds nothing.
+constexpr float minimumWeight = 0.01f;
+
+void setRgb(Color4& target, float r, float g, float b) {
+    target.r = r;
+    target.g = g;
+    target.b = b;
+}
+
+}  // namespace
+
+bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+                     SampleRecord& sample) const {
+    RayCounters ignored;
+    return trace(ray, medium, lights, sample, RayKind::Camera, ignored);
+}
+
+bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+                     SampleRecord& sample, RayCounters& counters) const {
+    return trace(ray, medium, lights, sample, RayKind::Camera, counters);
+}
+
+bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+                     SampleRecord& sample, RayKind kind, RayCounters& counters) const {
+    // The texture coordinates keep their old values: they are never read while
+    // the object is null.
+    setRgb(sample.color, 0.0f, 0.0f, 0.0f);
+    sample.object = nullptr;
+    setRgb(sample.secondaryColor, 0.0f, 0.0f, 0.0f);
+    sample.secondaryObject = nullptr;
+
+    // The cheap exits come before any scene query.
+    if (ray.depth > maxDepth) return false;
+    if (ray.weight < minimumWeight) return false;
+
+    switch (kind) {
+        case RayKind::Camera: ++counters.cameraRays; break;
+        case RayKind::Reflected: ++counters.reflectedRays; break;
+        case RayKind::Refracted: ++counters.refractedRays; break;
+    }
+    const HitResult closest = medium.closestHit(ray);
+    if (closest.object == nullptr) return false;
+    const SceneObject& object = *closest.object;
+    const HitRecord hit = object.hitAt(ray, closest.distance);
+    const Vector4 P = hit.point;
+    const Vector4 N = hit.normal;
+
+    const Material& material = *object.material;
+    const float e = material.getEmission(hit.u, hit.v);
+    Color4 color{e, e, e, 0.0f};
+    const float kd = material.getDiffuse(hit.u, hit.v);
+    const float kr = material.getReflection(hit.u, hit.v);
+    const float kt = material.getTransmission(hit.u, hit.v);
+
+    if (kd > 0.0f) {
+        // P is rounded to single precision and can lie just inside a ball; a
+        // shadow ray from there would meet the ball's own surface beyond the hit
+        // threshold near the terminator. Starting it off the surface, toward the
+        // light, avoids the speckles; L and d still come from P.
+        Ray shadowRay(P + scale(N, surfaceOffset), N, 1, 1.0f);
+        for (const Light* light : lights) {
+            const Vector4 L = light->position - P;
+            const float c = dot3(N, L);
+            // A light behind the surface adds nothing and costs no shadow ray.
+            if (!(c > 0.0f)) continue;
+            const float d = length4(L);
+            shadowRay.setDirection(L);
+            ++counters.shadowRays;
+            const Color4 T = medium.transmittance(shadowRay, d);
+            if (T.r + T.g + T.b >= minimumWeight) {
+                const float f = kd * c / d;
+                const float a = light->attenuation(d);
+                color.r += light->color.r * (T.r * f * a);
+                color.g += light->color.g * (T.g * f * a);
+                color.b += light->color.b * (T.b * f * a);
+            }
+        }
+    }
+
+    if (kr > 0.0f) {
+        const Vector4 V = -ray.direction;
+        const Vector4 R = scale(N, 2.0f * dot3(N, V)) - V;
+        const Ray reflected(P + scale(R, surfaceOffset), R, ray.depth + 1, ray.weight * kr);
+        SampleRecord S;
+        // A reflected ray stays in the same medium.
+        trace(reflected, medium, lights, S, RayKind::Reflected, counters);
+        if (S.object != nullptr) {
+            S.color.scale(kr);
+            if (S.secondaryObject == nullptr) {
+                setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
+                sample.secondaryObject = S.object;
+                sample.secondaryU = S.u;
+                sample.secondaryV = S.v;
+            } else {
+                // One slot is left for two surfaces: fold them as a product.
+                const Color4 t = S.object->material->getColor(S.u, S.v);
+                setRgb(sample.secondaryColor, S.color.r * t.r * S.secondaryColor.r,
+                       S.color.g * t.g * S.secondaryColor.g, S.color.b * t.b * S.secondaryColor.b);
+                sample.secondaryObject = S.secondaryObject;
+                sample.secondaryU = S.secondaryU;
+                sample.secondaryV = S.secondaryV;
+            }
+        }
+    }
+
+    if (kt > 0.0f) {
+        // Leaving the medium leads into its parent; the world root has none,
+        // and nothing lies beyond it.
+        const SceneObject* next = &object == &medium ? medium.parent : &object;
+        if (next != nullptr) {
+            const Vector4 D = ray.direction;
+            const Vector4 F = scale(N, dot3(D, N));
+            const float eta = medium.refractiveIndex / next->refractiveIndex;
+            // The part along the normal stays, the part across it is scaled by
+            // eta; there is no total internal reflection.
+            const Vector4 T = normalized(F + scale(D - F, eta));
+            const Ray refracted(P + scale(T, surfaceOffset), T, ray.depth + 1, ray.weight * kt);
+            SampleRecord S;
+            trace(refracted, *next, lights, S, RayKind::Refracted, counters);
+            if (S.object != nullptr) {
+                if (S.secondaryObject == nullptr) {
+                    setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
+                    sample.secondaryObject = S.object;
+                    sample.secondaryU = S.u;
+                    sample.secondaryV = S.v;
+                } else {
+                    // S's own light, textured by S's object, moves into color so
+                    // that its secondary light can keep its own object.
+                    const Color4 t = S.object->material->getColor(S.u, S.v);
+                    setRgb(sample.secondaryColor, S.secondaryColor.r * t.r,
+                           S.secondaryColor.g * t.g, S.secondaryColor.b * t.b);
+                    sample.secondaryObject = S.secondaryObject;
+                    sample.secondaryU = S.secondaryU;
+                    sample.secondaryV = S.secondaryV;
+                    color.r += S.color.r * t.r * kt;
+                    color.g += S.color.g * t.g * kt;
+                    color.b += S.color.b * t.b * kt;
+                }
+                sample.secondaryColor.scale(kt);
+            }
+        }
+    }
+
+    sample.object = &object;
+    sample.u = hit.u;
+    sample.v = hit.v;
+    setRgb(sample.color, color.r, color.g, color.b);
+    return true;
+}

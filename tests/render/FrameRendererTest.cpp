@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "render/Interpolation.h"
+#include "render/Renderer.h"
+#include "tests/render/OffscreenWindow.h"
+#include "tests/render/TestRoom.h"
+
+namespace {
+
+TEST(Agreement, ColourObjectsAndWhatIsNotCompared) {
+    const World a(nullptr, 1.0f);
+    const World b(nullptr, 1.0f);
+    SampleRecord base;
+    base.color = {0.5f, 0.5f, 0.5f, 0};
+    base.object = &a;
+    struct Case {
+        const char* what;
+        void (*change)(SampleRecord&, const SceneObject*);
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"identical", [](SampleRecord&, const SceneObject*) {}, true},
+        {"difference of exactly 0.1",
+         [](SampleRecord& s, const SceneObject*) { s.color.r = 0.5f + 0.1f; }, false},
+        {"difference just below 0.1",
+         [](SampleRecord& s, const SceneObject*) { s.color.g += 0.0999f; }, true},
+        {"summed over channels",
+         [](SampleRecord& s, const SceneObject*) {
+             s.color.r += 0.04f;
+             s.color.g -= 0.04f;
+             s.color.b += 0.04f;
+         },
+         false},
+        {"other object", [](SampleRecord& s, const SceneObject* o) { s.object = o; }, false},
+        {"other secondary object",
+         [](SampleRecord& s, const SceneObject* o) { s.secondaryObject = o; }, false},
+        {"only secondary colour and coordinates differ",
+         [](SampleRecord& s, const SceneObject*) {
+             s.secondaryColor = {9, 9, 9, 9};
+             s.u = 100;
+             s.secondaryV = -7;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SampleRecord other = base;
+        c.change(other, &b);
+        EXPECT_EQ(agree(base, other), c.agrees) << c.what;
+    }
+}
+
+TEST(Agreement, CentreNeedsBothPairsAndFourEqualObjects) {
+    const World a(nullptr, 1.0f);
+    SampleRecord s;
+    s.object = &a;
+    SampleRecord brighter = s;
+    brighter.color.r = 0.2f;
+    EXPECT_TRUE(centreAgrees(s, s, s, s));
+    EXPECT_FALSE(centreAgrees(s, s, s, brighter));  // left/right agree, up/down do not
+    EXPECT_FALSE(centreAgrees(s, brighter, s, s));
+    // Left and up may differ as long as each pair agrees.
+    SampleRecord slightly = s;
+    slightly.color.r = 0.09f;
+    EXPECT_TRUE(centreAgrees(slightly, slightly, s, s));
+}
+
+TEST(Agreement, MidpointAndCentreAverage) {
+    const World a(nullptr, 1.0f);
+    SampleRecord l, r, u, d, target;
+    l.object = r.object = u.object = d.object = &a;
+    l.u = 0;
+    r.u = 1;
+    u.u = 2;
+    d.u = 5;
+    l.secondaryColor.g = 1;
+    r.secondaryColor.g = 3;
+    target.color.a = 7;
+    fillMidpoint(target, l, r);
+    EXPECT_EQ(target.u, 0.5f);
+    EXPECT_EQ(target.secondaryColor.g, 2.0f);
+    EXPECT_EQ(target.color.a, 7.0f);
+    fillCentre(target, l, r, u, d);
+    EXPECT_EQ(target.u, 2.0f);
+    EXPECT_EQ(target.object, &a);
+}
+
+TEST(FrameRenderer, GridSizes) {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {640, 640}, {641, 641}, {642, 644}, {643, 644}, {0, 4}, {1, 4},
+        {3, 4},     {4, 4},     {5, 5},     {6, 8},     {7, 8}, {480, 480},
+    };
+    for (auto [picture, grid] : cases) EXPECT_EQ(Renderer::gridSizeFor(picture), grid) << picture;
+}
+
+// A checkerboard of one-pixel squares in texture coordinates: only per-pixel
+// colour lookups can show it.
+class Checker : public Material {
+public:
+    Checker() : Material({}, {1, 1, 1, 1}, 0, 0, 0, 0, 1, 0, 0) {}
+    using Material::getColor;
+    Color4 getColor(float u, float v) const override {
+        const bool odd = (static_cast<int>(std::floor(u)) + static_cast<int>(std::floor(v))) & 1;
+        return odd ? Color4{0.2f, 0.2f, 0.2f, 1} : Color4{1, 1, 1, 1};
+    }
+};
+
+TEST(FrameRenderer, EvenSurfaceTracesOnlyTheGridAndStaysSharp) {
+    OffscreenWindow screen(640, 480);
+    Renderer renderer(screen.window);
+    Checker checker;
+    World world(&checker, 1.0f);
+    // A plane square to the view, so its texture coordinates are linear in the
+    // pixel: one unit per pixel, pixel centres half-way between square edges.
+    Checker wallMaterial;
+    world.addChild(std::make_unique<Plane>(Vector4{0.5f, 0.5f, 400, 1}, Vector4{1, 0, 0, 0},
+                                           Vector4{0, 1, 0, 0}, &wallMaterial, 1.0f),
+                   false);
+    LightList lights;
+    renderer.setPosition({0, 0, 0, 1});
+    renderer.lookAt({0, 0, 1, 1}, {0, 1, 0, 0});
+    renderer.setViewScale(0.5f);
+    renderer.render(world, lights);
+    EXPECT_EQ(renderer.lastFrameCounters().tracedPoints, 161u * 121u);
+    const std::vector<std::uint32_t> adaptive(screen.window.pixels,
+                                              screen.window.pixels + 640 * 480);
+    std::set<std::uint32_t> values(adaptive.begin(), adaptive.end());
+    EXPECT_EQ(values.size(), 2u);
+
+    renderer.setTraceAll(true);
+    renderer.render(world, lights);
+    EXPECT_EQ(renderer.lastFrameCounters().tracedPoints, 640u * 480u);
+    EXPECT_EQ(renderer.lastFrameCounters().interpolatedPoints, 0u);
+    int differing = 0;
+    for (std::size_t i = 0; i < adaptive.size(); ++i) differing += adaptive[i] != screen.window.pixels[i];
+    // Only rounding of interpolated coordinates right on a square's edge may differ.
+    EXPECT_LT(differing, 640 * 480 / 1000);
+}
+
+TEST(FrameRenderer, EveryPictureSizeShowsOnlyThisFramesSamples) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 3}, {1, 9}, {5, 7},
+                                         {6, 10}, {641, 481}, {642, 482}, {643, 483}};
+    for (auto [w, h] : sizes) {
+        OffscreenWindow screen(w, h);
+        Renderer renderer(screen.window);
+        TestRoom before;
+        TestRoom after;
+        before.place(renderer, 0.3f);
+        renderer.render(*before.world, before.lights);
+        after.place(renderer, 0.3f);
+        renderer.render(*after.world, after.lights);
+        std::set<const SceneObject*> afterObjects(after.world->children->begin(),
+                                                  after.world->children->end());
+        afterObjects.insert(after.world.get());
+        int stale = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const SampleRecord& s = renderer.sampleAt(x, y);
+                stale += afterObjects.count(s.object) == 0;
+                stale += s.secondaryObject != nullptr && afterObjects.count(s.secondaryObject) == 0;
+            }
+        }
+        EXPECT_EQ(stale, 0) << w << "x" << h;
+    }
+}
+
+// Adaptive against traced-everywhere on the room: silhouettes and shadow
+// borders are traced in both, so they match; elsewhere the interpolation
+// leaves small differences.
+TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
+    OffscreenWindow screen(320, 240);
+    Renderer renderer(screen.window);
+    renderer.setMaxDepth(16);
+    renderer.setExposure(3.0f);
+    renderer.setViewScale(0.5f);
+    TestRoom room;
+    int totalPixels = 0;
+    int differing = 0;
+    int objectsDiffer = 0;
+    int largest = 0;
+    long sum = 0;
+    for (float t : {0.0f, 1.1f, 2.7f}) {
+        room.place(renderer, t);
+        renderer.setTraceAll(false);
+        renderer.render(*room.world, room.lights);
+        const std::vector<std::uint32_t> adaptive(screen.window.pixels,
+                                                  screen.window.pixels + 320 * 240);
+        std::vector<const SceneObject*> adaptiveObjects;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) adaptiveObjects.push_back(renderer.sampleAt(x, y).object);
+        }
+        renderer.setTraceAll(true);
+        renderer.render(*room.world, room.lights);
+        for (int i = 0; i < 320 * 240; ++i) {
+            ++totalPixels;
+            objectsDiffer += adaptiveObjects[i] != renderer.sampleAt(i % 320, i / 320).object;
+            if (adaptive[i] == screen.window.pixels[i]) continue;
+            ++differing;
+            for (int shift : {0, 8, 16}) {
+                const int delta = std::abs(static_cast<int>((adaptive[i] >> shift) & 255) -
+                                           static_cast<int>((screen.window.pixels[i] >> shift) & 255));
+                largest = std::max(largest, delta);
+                sum += delta;
+            }
+        }
+    }
+    std::cout << "adaptive vs traced: " << differing << " of " << totalPixels
+              << " pixels differ, mean channel difference " << (differing ? double(sum) / (3.0 * differing) : 0.0)
+              << ", largest " << largest << ", objects differ at " << objectsDiffer << " pixels\n";
+    EXPECT_LT(objectsDiffer, totalPixels / 500);
+    EXPECT_LT(differing, totalPixels / 4);
+    EXPECT_LT(double(sum) / (3.0 * totalPixels), 1.0);
+}
+
+TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {
+    OffscreenWindow screen(161, 97);
+    Renderer renderer(screen.window);
+    renderer.setMaxDepth(16);
+    renderer.setExposure(3.0f);
+    renderer.setViewScale(0.5f);
+    TestRoom room;
+    room.place(renderer, 1.7f);
+    renderer.setThreadCount(1);
+    renderer.render(*room.world, room.lights);
+    const std::vector<std::uint32_t> single(screen.window.pixels, screen.window.pixels + 161 * 97);
+    const RayCounters counted = renderer.lastFrameCounters();
+    for (std::uint32_t threads : {2u, 3u, 7u}) {
+        renderer.setThreadCount(threads);
+        renderer.render(*room.world, room.lights);
+        EXPECT_TRUE(std::equal(single.begin(), single.end(), screen.window.pixels)) << threads;
+        EXPECT_EQ(renderer.lastFrameCounters().shadowRays, counted.shadowRays) << threads;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "display/DisplayWindow.h"
+
+// An open window on the offscreen kit, as the renderer expects it: gamma set
+// before the renderer is built.
+inline ptc::KitSettings offscreenKit() {
+    ptc::KitSettings kit;
+    kit.backend = ptc::Backend::Offscreen;
+    return kit;
+}
+
+struct OffscreenWindow {
+    OffscreenWindow(std::int32_t width, std::int32_t height, float gamma = 1.0f)
+        : window(offscreenKit()) {
+        window.open("test", width, height);
+        window.gamma = gamma;
+    }
+    DisplayWindow window;
+};

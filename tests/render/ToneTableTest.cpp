@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "render/Renderer.h"
+#include "tests/render/OffscreenWindow.h"
+
+namespace {
+
+TEST(ToneTable, KnownEntries) {
+    struct Case {
+        float exposure;
+        float gamma;
+        std::uint32_t index;
+        int expected;
+    };
+    const Case cases[] = {
+        {3, 1, 0, 0},   {3, 1, 25, 64},  {3, 1, 51, 115},   {3, 1, 128, 198},
+        {3, 1, 255, 242}, {3, 1, 65535, 255}, {3, 2, 255, 248}, {1, 1, 255, 161},
+        {0.5f, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ToneTable table;
+        table.build(c.exposure, c.gamma);
+        EXPECT_EQ(table[c.index], c.expected) << c.exposure << " " << c.gamma << " " << c.index;
+    }
+}
+
+TEST(ToneTable, IndexIsTruncatedAndHeldInsideTheTable) {
+    EXPECT_EQ(ToneTable::indexOf(1.0f), 255u);
+    EXPECT_EQ(ToneTable::indexOf(0.999f), 254u);
+    EXPECT_EQ(ToneTable::indexOf(-0.5f), 0u);
+    EXPECT_EQ(ToneTable::indexOf(300.0f), 65535u);
+    EXPECT_EQ(ToneTable::indexOf(std::numeric_limits<float>::infinity()), 65535u);
+    EXPECT_EQ(ToneTable::indexOf(std::numeric_limits<float>::quiet_NaN()), 0u);
+}
+
+TEST(ToneTable, NonPositiveSettingsStillGiveBytes) {
+    for (float gamma : {0.0f, -1.0f}) {
+        ToneTable table;
+        table.build(3.0f, gamma);
+        for (std::uint32_t i : {0u, 1u, 255u, 65535u}) EXPECT_LE(table[i], 255);
+    }
+}
+
+TEST(ToneTable, WindowGammaIsReadOnlyWhenTheTableIsBuilt) {
+    OffscreenWindow screen(64, 48);
+    Renderer renderer(screen.window);
+    renderer.setExposure(3.0f);
+    EXPECT_EQ(renderer.toneTable[255], 242);
+    screen.window.gamma = 2.0f;
+    EXPECT_EQ(renderer.toneTable[255], 242);
+    renderer.setExposure(3.0f);
+    EXPECT_EQ(renderer.toneTable[255], 248);
+}
+
+}  // namespace
