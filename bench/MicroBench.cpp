@@ -1,0 +1,126 @@
+// Per-call cost of the operations every ray goes through, on the demo's room.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "display/DisplayWindow.h"
+#include "material/Material.h"
+#include "render/Renderer.h"
+#include "scene/Plane.h"
+#include "scene/Sphere.h"
+#include "scene/World.h"
+
+namespace {
+
+// The demo's world root with its ten objects in their list order, plain materials.
+struct DemoRoom {
+    DemoRoom()
+        : opaque({}, {0.7f, 0.5f, 0.4f, 1}, 0.5f, 1, 0, 0, 0, 0, 0),
+          glass({}, {1, 1, 0.6f, 1}, 0, 0, 0.4f, 100, 0, 0.2f, 0.95f),
+          world(&opaque, 1.0f) {
+        auto plane = [this](Vector4 p, Vector4 u, Vector4 v) {
+            world.addChild(std::make_unique<Plane>(p, u, v, &opaque, 1.0f), false);
+        };
+        plane({0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0});
+        plane({0, 0, 256, 1}, {-1, 0, 0, 0}, {0, 1, 0, 0});
+        plane({-256, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0});
+        plane({256, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 1, 0});
+        plane({0, -256, 0, 1}, {-1, 0, 0, 0}, {0, 0, 1, 0});
+        plane({0, 256, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0});
+        auto ball = [this](Vector4 c, Material* m) {
+            world.addChild(std::make_unique<Sphere>(c, 32.5f, m, 1.5f), true);
+        };
+        ball({-37, 0, 32, 1}, &opaque);
+        ball({18.5f, -32, 32, 1}, &opaque);
+        ball({18.5f, 32, 32, 1}, &opaque);
+        ball({0, 0, 84, 1}, &glass);
+    }
+    PlainMaterial opaque;
+    PlainMaterial glass;
+    World world;
+};
+
+// A fan of rays from the demo's first camera position over the room, so that
+// the branches see hits and misses in realistic proportion.
+std::vector<Ray> cameraFan() {
+    std::vector<Ray> rays;
+    const Vector4 eye{230, 0, 152, 1};
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            rays.emplace_back(eye, Vector4{-1.0f, (i - 16) * 0.05f, (j - 20) * 0.05f, 0}, 1, 1.0f);
+        }
+    }
+    return rays;
+}
+
+void SphereIntersect(benchmark::State& state) {
+    const Sphere sphere({18.5f, -32, 32, 1}, 32.5f, nullptr, 1.5f);
+    const std::vector<Ray> rays = cameraFan();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sphere.intersect(rays[i++ & 1023]));
+    }
+}
+BENCHMARK(SphereIntersect);
+
+void PlaneIntersect(benchmark::State& state) {
+    const Plane plane({0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, nullptr, 1.0f);
+    const std::vector<Ray> rays = cameraFan();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plane.intersect(rays[i++ & 1023]));
+    }
+}
+BENCHMARK(PlaneIntersect);
+
+void RootClosestHit(benchmark::State& state) {
+    const DemoRoom room;
+    const std::vector<Ray> rays = cameraFan();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(room.world.closestHit(rays[i++ & 1023]));
+    }
+}
+BENCHMARK(RootClosestHit);
+
+void RootTransmittance(benchmark::State& state) {
+    const DemoRoom room;
+    // Shadow rays from floor points toward the first light.
+    std::vector<std::pair<Ray, float>> rays;
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            const Vector4 p{(i - 16) * 12.0f, (j - 16) * 12.0f, 0, 1};
+            const Vector4 light{0, 230, 230, 1};
+            rays.emplace_back(Ray(p, light, 1, 1.0f), length4(light - p));
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [ray, distance] = rays[i++ & 1023];
+        benchmark::DoNotOptimize(room.world.transmittance(ray, distance));
+    }
+}
+BENCHMARK(RootTransmittance);
+
+void CameraRay(benchmark::State& state) {
+    ptc::KitSettings kit;
+    kit.backend = ptc::Backend::Offscreen;
+    DisplayWindow window(kit);
+    window.open("bench", 640, 480);
+    window.gamma = 1.0f;
+    Renderer renderer(window);
+    renderer.setViewScale(0.5f);
+    renderer.setPosition({230, 0, 152, 1});
+    renderer.lookAt({0, -128, 112, 1}, {0, 1, -1, 0});
+    std::uint32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.rayThroughPixel(i % 641, (i / 641) % 481));
+        ++i;
+    }
+}
+BENCHMARK(CameraRay);
+
+}  // namespace
+
+BENCHMARK_MAIN();
