@@ -1,50 +1,106 @@
 #include <omp.h>
 
+#include <algorithm>
+
 #include "display/DisplayWindow.h"
 #include "render/Renderer.h"
 #include "scene/SceneObject.h"
+
+// How a frame is divided among threads.
+//
+// Every 4 x 4 cell of the grid is refined from its own corners and edges
+// alone, so the frame falls into bands of cells: a band needs the grid row
+// above it and the one below it, each with its midpoints, and nothing else.
+// A row task traces grid row 4k, fills its midpoints at both steps and shows
+// it; a band task fills rows 4k + 1 to 4k + 3 between two finished grid rows
+// and shows them. Bands are handed out in runs, and within a run a thread goes
+// top to bottom, so the few rows it works on stay in its cache; only the grid
+// row where two runs meet is done beforehand, while all runs wait for it.
+// Every sample is computed from the same samples as in the plain pass-by-pass
+// order, so the picture does not depend on the order or the thread count.
+namespace {
+
+constexpr std::uint32_t bandsPerRun = 4;
+
+}  // namespace
 
 void Renderer::render(const SceneObject& root, const LightList& lights) {
     // The world root contains every point; any other root that does not hold
     // the camera is still traced from the root itself.
     const SceneObject* start = root.innermostContaining(position);
     if (start == nullptr) start = &root;
+    flatScene.build(root);
+    const FlatScene::Node startMedium = flatScene.find(start);
     const float halfWidth = static_cast<float>(width) * 0.5f;
     const float halfHeight = static_cast<float>(height) * 0.5f;
     for (ThreadCounters& slot : threadCounters) slot.counters = {};
+    std::uint32_t* const pixels = window->pixels;
+
+    const std::uint32_t bands = gridHeight / 4;
+    const std::uint32_t runs = (bands + bandsPerRun - 1) / bandsPerRun;
 
 #pragma omp parallel num_threads(threadCount)
     {
         // Each thread aims its own camera ray; only its direction changes.
-        FrameContext frame{Ray(position, forward, 1, 1.0f), start, &lights, halfWidth, halfHeight,
-                           &threadCounters[omp_get_thread_num()].counters};
+        FrameContext frame{Ray(position, forward, 1, 1.0f), startMedium, &lights, halfWidth,
+                           halfHeight, &threadCounters[omp_get_thread_num()].counters, pixels};
         if (traceAll) {
-            traceAllPass(frame);
+#pragma omp for schedule(dynamic)
+            for (std::uint32_t y = 0; y < height; ++y) {
+                for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
+                if (pixels != nullptr) outputRow(pixels, y);
+            }
         } else {
-            gridPass(frame);
-            for (std::uint32_t step : {4u, 2u}) {
-                edgePass(frame, step);
-                centrePass(frame, step);
+            // The grid rows where runs meet, and the last one.
+#pragma omp for schedule(dynamic)
+            for (std::uint32_t run = 0; run <= runs; ++run) {
+                rowTask(frame, std::min(run * bandsPerRun, bands));
+            }
+#pragma omp for schedule(dynamic)
+            for (std::uint32_t run = 0; run < runs; ++run) {
+                const std::uint32_t first = run * bandsPerRun;
+                const std::uint32_t end = std::min(first + bandsPerRun, bands);
+                for (std::uint32_t band = first; band < end; ++band) {
+                    if (band + 1 < end) rowTask(frame, band + 1);
+                    bandTask(frame, band);
+                }
             }
         }
-        outputPass();
     }
 
     frameCounters = {};
     for (const ThreadCounters& slot : threadCounters) frameCounters += slot.counters;
 }
 
+void Renderer::rowTask(FrameContext& frame, std::uint32_t band) {
+    const std::uint32_t y = band * 4;
+    gridRow(frame, y);
+    horizontalMidpoints(frame, y, 4);
+    horizontalMidpoints(frame, y, 2);
+    if (frame.pixels != nullptr && y < height) outputRow(frame.pixels, y);
+}
+
+// In the order of the refinement steps: first everything at step 4, then at
+// step 2, each edge midpoint before the centres that read it.
+void Renderer::bandTask(FrameContext& frame, std::uint32_t band) {
+    const std::uint32_t y = band * 4;
+    verticalMidpoints(frame, y, 4);
+    centres(frame, y + 2, 4);
+    horizontalMidpoints(frame, y + 2, 2);
+    verticalMidpoints(frame, y, 2);
+    verticalMidpoints(frame, y + 2, 2);
+    centres(frame, y + 1, 2);
+    centres(frame, y + 3, 2);
+    if (frame.pixels == nullptr) return;
+    for (std::uint32_t row = y + 1; row < y + 4 && row < height; ++row) {
+        outputRow(frame.pixels, row);
+    }
+}
+
 void Renderer::tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y) {
     frame.cameraRay.setDirection(viewDirection(static_cast<float>(x) - frame.halfWidth,
                                                static_cast<float>(y) - frame.halfHeight));
     ++frame.counters->tracedPoints;
-    trace(frame.cameraRay, *frame.startMedium, *frame.lights, sampleSlot(x, y), RayKind::Camera,
-          *frame.counters);
-}
-
-void Renderer::traceAllPass(FrameContext& frame) {
-#pragma omp for schedule(dynamic)
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
-    }
+    shade(flatScene, frame.startMedium, frame.cameraRay, *frame.lights, sampleSlot(x, y),
+          RayKind::Camera, *frame.counters);
 }

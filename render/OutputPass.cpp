@@ -1,37 +1,31 @@
-#include "display/DisplayWindow.h"
 #include "material/Material.h"
 #include "render/Renderer.h"
 #include "scene/SceneObject.h"
 
 // Surface colours are applied here, per pixel, after interpolation: that is
 // what keeps textures sharp where the lighting was interpolated.
-void Renderer::outputPass() {
-    std::uint32_t* const pixels = window->pixels;
-    if (pixels == nullptr) return;
-#pragma omp for schedule(dynamic, 4)
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint32_t* const row = pixels + static_cast<std::size_t>(y) * width;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const SampleRecord& s = sampleAt(x, y);
-            // Only a root that some camera ray escapes leaves a sample without an object.
-            if (s.object == nullptr) {
-                row[x] = 0;
-                continue;
-            }
-            Color4 c = s.color;
-            if (s.secondaryObject != nullptr) {
-                const Color4 t = s.secondaryObject->material->getColor(s.secondaryU, s.secondaryV);
-                c.r += s.secondaryColor.r * t.r;
-                c.g += s.secondaryColor.g * t.g;
-                c.b += s.secondaryColor.b * t.b;
-            }
-            const Color4 t = s.object->material->getColor(s.u, s.v);
-            c.r *= t.r;
-            c.g *= t.g;
-            c.b *= t.b;
-            row[x] = static_cast<std::uint32_t>(toneTable.lookup(c.r)) << 16 |
-                     static_cast<std::uint32_t>(toneTable.lookup(c.g)) << 8 |
-                     static_cast<std::uint32_t>(toneTable.lookup(c.b));
+void Renderer::outputRow(std::uint32_t* pixels, std::uint32_t y) const {
+    std::uint32_t* const row = pixels + static_cast<std::size_t>(y) * width;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const SampleRecord& s = sampleAt(x, y);
+        // Only a root that some camera ray escapes leaves a sample without an object.
+        if (s.object == nullptr) {
+            row[x] = 0;
+            continue;
         }
+        Color4 c = s.color;
+        if (s.secondaryObject != nullptr) {
+            const Color4 t = s.secondaryObject->material->getColor(s.secondaryU, s.secondaryV);
+            c.r += s.secondaryColor.r * t.r;
+            c.g += s.secondaryColor.g * t.g;
+            c.b += s.secondaryColor.b * t.b;
+        }
+        const Color4 t = s.object->material->getColor(s.u, s.v);
+        c.r *= t.r;
+        c.g *= t.g;
+        c.b *= t.b;
+        row[x] = static_cast<std::uint32_t>(toneTable.lookup(c.r)) << 16 |
+                 static_cast<std::uint32_t>(toneTable.lookup(c.g)) << 8 |
+                 static_cast<std::uint32_t>(toneTable.lookup(c.b));
     }
 }

@@ -25,6 +25,14 @@ public:
         normalize(direction);
     }
 
+    // The same as setDirection(direction) for a direction (w = 0) whose
+    // length4 the caller has already computed: the division by it is the one
+    // normalize would make.
+    void setDirection(const Vector4& target, float length) {
+        const float k = 1.0f / length;
+        direction = {target.x * k, target.y * k, target.z * k, target.w * k};
+    }
+
     Vector4 getDirection() const { return direction; }
 
     // On all four components, so the point keeps w = 1.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/FlatScene.h"
 #include "render/Ray.h"
 #include "render/RayCounters.h"
 #include "render/SampleRecord.h"
@@ -89,34 +90,43 @@ private:
     // What one thread needs while it works on a frame.
     struct FrameContext {
         Ray cameraRay;
-        const SceneObject* startMedium;
+        FlatScene::Node startMedium;
         const LightList* lights;
         float halfWidth;
         float halfHeight;
         RayCounters* counters;
+        // The window's locked pixels, or null when there is nothing to show into.
+        std::uint32_t* pixels;
     };
 
     void rebuildBasis();
     // The view matrix applied to the image-plane point (a, b), not normalised.
     Vector4 viewDirection(float a, float b) const;
 
-    bool trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
-               SampleRecord& sample, RayKind kind, RayCounters& counters) const;
+    // The shader, written once for both ways of reaching the scene: the tree
+    // itself (the public trace) and its flat copy (the frame renderer).
+    template <class Scene>
+    bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+               const LightList& lights, SampleRecord& sample, RayKind kind,
+               RayCounters& counters) const;
     void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y);
 
-    // The passes of a frame, in order. Each runs inside the frame's parallel
-    // region, shares its rows among the threads and only reads samples that an
-    // earlier pass finished, so the picture is the same for any thread count.
-    void gridPass(FrameContext& frame);
-    void edgePass(FrameContext& frame, std::uint32_t step);
-    void centrePass(FrameContext& frame, std::uint32_t step);
-    void traceAllPass(FrameContext& frame);
-    void outputPass();
+    // The steps of a frame, each over one row of samples (see FrameRenderer.cpp
+    // for how they are ordered and shared among threads).
+    void rowTask(FrameContext& frame, std::uint32_t band);
+    void bandTask(FrameContext& frame, std::uint32_t band);
+    void gridRow(FrameContext& frame, std::uint32_t y);
+    void horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step);
+    void verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step);
+    void centres(FrameContext& frame, std::uint32_t y, std::uint32_t step);
+    void outputRow(std::uint32_t* pixels, std::uint32_t y) const;
 
     SampleRecord& sampleSlot(std::uint32_t x, std::uint32_t y) {
         return samples[y * (gridWidth + 1) + x];
     }
 
+    // Rebuilt from the root at the start of every frame.
+    FlatScene flatScene;
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
     std::unique_ptr<SampleRecord[]> samples;

@@ -1,5 +1,7 @@
 #include "material/Material.h"
+#include "render/FlatScene.h"
 #include "render/Renderer.h"
+#include "render/TreeScene.h"
 #include "scene/LightList.h"
 #include "scene/SceneObject.h"
 
@@ -23,16 +25,18 @@ void setRgb(Color4& target, float r, float g, float b) {
 bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
                      SampleRecord& sample) const {
     RayCounters ignored;
-    return trace(ray, medium, lights, sample, RayKind::Camera, ignored);
+    return trace(ray, medium, lights, sample, ignored);
 }
 
 bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
                      SampleRecord& sample, RayCounters& counters) const {
-    return trace(ray, medium, lights, sample, RayKind::Camera, counters);
+    return shade(TreeScene{}, &medium, ray, lights, sample, RayKind::Camera, counters);
 }
 
-bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
-                     SampleRecord& sample, RayKind kind, RayCounters& counters) const {
+template <class Scene>
+bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                     const LightList& lights, SampleRecord& sample, RayKind kind,
+                     RayCounters& counters) const {
     // The texture coordinates keep their old values: they are never read while
     // the object is null.
     setRgb(sample.color, 0.0f, 0.0f, 0.0f);
@@ -49,14 +53,14 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
         case RayKind::Reflected: ++counters.reflectedRays; break;
         case RayKind::Refracted: ++counters.refractedRays; break;
     }
-    const HitResult closest = medium.closestHit(ray);
-    if (closest.object == nullptr) return false;
-    const SceneObject& object = *closest.object;
-    const HitRecord hit = object.hitAt(ray, closest.distance);
+    const auto closest = scene.closestHit(medium, ray);
+    if (closest.node == Scene::none) return false;
+    const auto object = closest.node;
+    const HitRecord hit = scene.hitAt(object, ray, closest.distance);
     const Vector4 P = hit.point;
     const Vector4 N = hit.normal;
 
-    const Material& material = *object.material;
+    const Material& material = scene.material(object);
     const float e = material.getEmission(hit.u, hit.v);
     Color4 color{e, e, e, 0.0f};
     const float kd = material.getDiffuse(hit.u, hit.v);
@@ -75,9 +79,14 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
             // A light behind the surface adds nothing and costs no shadow ray.
             if (!(c > 0.0f)) continue;
             const float d = length4(L);
-            shadowRay.setDirection(L);
+            // L of a light at a point with w = 1 is a direction of length d.
+            if (L.w == 0.0f) {
+                shadowRay.setDirection(L, d);
+            } else {
+                shadowRay.setDirection(L);
+            }
             ++counters.shadowRays;
-            const Color4 T = medium.transmittance(shadowRay, d);
+            const Color4 T = scene.transmittance(medium, shadowRay, d);
             if (T.r + T.g + T.b >= minimumWeight) {
                 const float f = kd * c / d;
                 const float a = light->attenuation(d);
@@ -94,7 +103,7 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
         const Ray reflected(P + scale(R, surfaceOffset), R, ray.depth + 1, ray.weight * kr);
         SampleRecord S;
         // A reflected ray stays in the same medium.
-        trace(reflected, medium, lights, S, RayKind::Reflected, counters);
+        shade(scene, medium, reflected, lights, S, RayKind::Reflected, counters);
         if (S.object != nullptr) {
             S.color.scale(kr);
             if (S.secondaryObject == nullptr) {
@@ -117,17 +126,17 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
     if (kt > 0.0f) {
         // Leaving the medium leads into its parent; the world root has none,
         // and nothing lies beyond it.
-        const SceneObject* next = &object == &medium ? medium.parent : &object;
-        if (next != nullptr) {
+        const auto next = object == medium ? scene.parent(medium) : object;
+        if (next != Scene::none) {
             const Vector4 D = ray.direction;
             const Vector4 F = scale(N, dot3(D, N));
-            const float eta = medium.refractiveIndex / next->refractiveIndex;
+            const float eta = scene.refractiveIndex(medium) / scene.refractiveIndex(next);
             // The part along the normal stays, the part across it is scaled by
             // eta; there is no total internal reflection.
             const Vector4 T = normalized(F + scale(D - F, eta));
             const Ray refracted(P + scale(T, surfaceOffset), T, ray.depth + 1, ray.weight * kt);
             SampleRecord S;
-            trace(refracted, *next, lights, S, RayKind::Refracted, counters);
+            shade(scene, next, refracted, lights, S, RayKind::Refracted, counters);
             if (S.object != nullptr) {
                 if (S.secondaryObject == nullptr) {
                     setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
@@ -152,9 +161,16 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
         }
     }
 
-    sample.object = &object;
+    sample.object = scene.object(object);
     sample.u = hit.u;
     sample.v = hit.v;
     setRgb(sample.color, color.r, color.g, color.b);
     return true;
 }
+
+template bool Renderer::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
+                                         const LightList&, SampleRecord&, RayKind,
+                                         RayCounters&) const;
+template bool Renderer::shade<FlatScene>(const FlatScene&, FlatScene::Node, const Ray&,
+                                         const LightList&, SampleRecord&, RayKind,
+                                         RayCounters&) const;

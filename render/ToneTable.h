@@ -15,12 +15,13 @@ public:
 
     std::uint8_t operator[](std::uint32_t index) const { return entries[index]; }
 
-    // c x 255 truncated, held inside the table; NaN counts as 0.
+    // c x 255 truncated, held inside the table; NaN counts as 0. Written so
+    // that it compiles to a max, a min and one conversion, with no branch.
     static std::uint32_t indexOf(float channel) {
         const float scaled = channel * 255.0f;
-        if (!(scaled >= 0.0f)) return 0;
-        if (scaled >= static_cast<float>(size - 1)) return size - 1;
-        return static_cast<std::uint32_t>(scaled);
+        const float low = 0.0f < scaled ? scaled : 0.0f;
+        const float held = low < 65535.0f ? low : 65535.0f;
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(held));
     }
 
     std::uint8_t lookup(float channel) const { return entries[indexOf(channel)]; }

@@ -61,8 +61,10 @@ constexpr Vector4 cross3(const Vector4& a, const Vector4& b) {
 }
 
 // One division, then three multiplications: the rounding of the stored point
-// depends on doing it exactly this way.
+// depends on doing it exactly this way. With w = 1 the factor is exactly 1 and
+// every product its own input, so that common case skips the division.
 constexpr Vector4 toPoint(const Vector4& v) {
+    if (v.w == 1.0f) return {v.x, v.y, v.z, 1.0f};
     const float k = 1.0f / v.w;
     return {v.x * k, v.y * k, v.z * k, 1.0f};
 }

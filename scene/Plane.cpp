@@ -23,14 +23,6 @@ Plane::Plane(const Vector4& position, const Vector4& axisU, const Vector4& axisV
     equation = {n.x, n.y, n.z, -(n.x * p.x + n.y * p.y + n.z * p.z)};
 }
 
-bool Plane::contains(const Vector4& point) const { return dot4(equation, point) < 0.0f; }
-
-float Plane::intersect(const Ray& ray) const {
-    const float den = dot3(equation, ray.direction);
-    if (den == 0.0f) return 0.0f;
-    return dot4(equation, ray.origin) * (-1.0f / den);
-}
-
 HitRecord Plane::hitAt(const Ray& ray, float d) const {
     if (d <= hitEpsilon) return {};
     const Vector4 P = ray.pointAt(d);

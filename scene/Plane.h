@@ -1,11 +1,12 @@
 #pragma once
 
+#include "render/Ray.h"
 #include "scene/SceneObject.h"
 
 // A half-space bounded by the plane through `position` spanned by two axes.
 // The solid side is opposite the normal axisU x axisV; the axes are also the
 // texture directions.
-class Plane : public SceneObject {
+class Plane final : public SceneObject {
 public:
     // An axis given as a direction (w = 0) is normalised; one given as a point
     // becomes the unnormalised vector from the position to it, so its length
@@ -24,3 +25,13 @@ public:
     // (n, -n . position) with n = axisU x axisV, not normalised.
     Vector4 equation;
 };
+
+// Defined here so that callers who know the kind get them inlined.
+
+inline bool Plane::contains(const Vector4& point) const { return dot4(equation, point) < 0.0f; }
+
+inline float Plane::intersect(const Ray& ray) const {
+    const float den = dot3(equation, ray.direction);
+    if (den == 0.0f) return 0.0f;
+    return dot4(equation, ray.origin) * (-1.0f / den);
+}

@@ -10,24 +10,6 @@ Sphere::Sphere(const Vector4& centre, float radius, Material* material, float re
     if (radius < 0.0f) size = 0.0f;
 }
 
-bool Sphere::contains(const Vector4& point) const {
-    const Vector4 offset = point - position;
-    return size * size > dot4(offset, offset);
-}
-
-float Sphere::intersect(const Ray& ray) const {
-    const Vector4 V = position - ray.origin;
-    const float b = dot3(ray.direction, V);
-    const float L2 = dot4(V, V);
-    const float r2 = size * size;
-    // Both rejections come before the square root: most rays miss.
-    if (b < 0.0f && L2 > r2) return 0.0f;
-    const float h = L2 - b * b;
-    if (h > r2) return 0.0f;
-    const float t = std::sqrt(r2 - h);
-    return L2 <= r2 ? b + t : b - t;
-}
-
 HitRecord Sphere::hitAt(const Ray& ray, float d) const {
     if (d <= hitEpsilon) return {};
     const Vector4 P = ray.pointAt(d);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cmath>
+
+#include "render/Ray.h"
 #include "scene/SceneObject.h"
 
 // A solid ball: centre `position`, radius `size`. Rays that enter it travel
 // inside, so the intersection also answers from inside (the far crossing).
-class Sphere : public SceneObject {
+class Sphere final : public SceneObject {
 public:
     // A negative radius is stored as 0: such a sphere contains nothing.
     Sphere(const Vector4& centre, float radius, Material* material, float refractiveIndex);
@@ -15,3 +18,23 @@ public:
     // the +z pole (0) to the -z pole (1).
     HitRecord hitAt(const Ray& ray, float distance) const override;
 };
+
+// Defined here so that callers who know the kind get them inlined.
+
+inline bool Sphere::contains(const Vector4& point) const {
+    const Vector4 offset = point - position;
+    return size * size > dot4(offset, offset);
+}
+
+inline float Sphere::intersect(const Ray& ray) const {
+    const Vector4 V = position - ray.origin;
+    const float b = dot3(ray.direction, V);
+    const float L2 = dot4(V, V);
+    const float r2 = size * size;
+    // Both rejections come before the square root: most rays miss.
+    if (b < 0.0f && L2 > r2) return 0.0f;
+    const float h = L2 - b * b;
+    if (h > r2) return 0.0f;
+    const float t = std::sqrt(r2 - h);
+    return L2 <= r2 ? b + t : b - t;
+}

@@ -4,7 +4,7 @@
 
 // The root of the scene: it contains every point and is hit by every ray at
 // 1e30, so a ray that escapes everything else ends on it like on a sky dome.
-class World : public SceneObject {
+class World final : public SceneObject {
 public:
     World(Material* material, float refractiveIndex);
 

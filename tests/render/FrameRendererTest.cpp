@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <vector>
@@ -234,6 +235,53 @@ TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {
         EXPECT_TRUE(std::equal(single.begin(), single.end(), screen.window.pixels)) << threads;
         EXPECT_EQ(renderer.lastFrameCounters().shadowRays, counted.shadowRays) << threads;
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Coordinates of an absent secondary object are stale by design and not compared.
+bool sameSample(const SampleRecord& a, const SampleRecord& b) {
+    const bool secondaryCoordinates =
+        a.secondaryObject == nullptr ||
+        (sameBits(a.secondaryU, b.secondaryU) && sameBits(a.secondaryV, b.secondaryV));
+    return a.object == b.object && a.secondaryObject == b.secondaryObject && secondaryCoordinates &&
+           sameBits(a.color.r, b.color.r) && sameBits(a.color.g, b.color.g) &&
+           sameBits(a.color.b, b.color.b) && sameBits(a.u, b.u) && sameBits(a.v, b.v) &&
+           sameBits(a.secondaryColor.r, b.secondaryColor.r) &&
+           sameBits(a.secondaryColor.g, b.secondaryColor.g) &&
+           sameBits(a.secondaryColor.b, b.secondaryColor.b);
+}
+
+// The frame renderer traces through its flat copy of the tree; the public
+// trace walks the tree itself. Both must give the very same bits.
+TEST(FrameRenderer, FlatCopyTracesExactlyLikeTheTree) {
+    OffscreenWindow screen(160, 120);
+    Renderer renderer(screen.window);
+    renderer.setMaxDepth(16);
+    renderer.setViewScale(0.5f);
+    renderer.setTraceAll(true);
+    TestRoom room;
+    int compared = 0;
+    int different = 0;
+    for (float t : {0.0f, 0.9f, 2.3f, 4.4f}) {
+        room.place(renderer, t);
+        renderer.render(*room.world, room.lights);
+        const SceneObject* medium = room.world->innermostContaining(renderer.position);
+        for (std::uint32_t y = 0; y < 120; ++y) {
+            for (std::uint32_t x = 0; x < 160; ++x) {
+                SampleRecord tree;
+                renderer.trace(renderer.rayThroughPixel(x, y), *medium, room.lights, tree);
+                different += !sameSample(tree, renderer.sampleAt(x, y));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 4 * 160 * 120);
+    EXPECT_EQ(different, 0);
 }
 
 }  // namespace

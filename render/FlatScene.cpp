@@ -1,0 +1,279 @@
+#include "render/FlatScene.h"
+
+#include <emmintrin.h>
+
+#include <bit>
+
+#include "material/Material.h"
+
+void FlatScene::build(const SceneObject& root) {
+    entries.clear();
+    families.clear();
+    sphereBlocks.clear();
+    planeBlocks.clear();
+    entries.push_back({&root, Kind::Other, none, 0, 0, none});
+    // Breadth first: when an entry is reached, its children are appended
+    // together, which keeps every child list contiguous and in order.
+    for (Node node = 0; node < entries.size(); ++node) {
+        const SceneObject* object = entries[node].object;
+        entries[node].kind = dynamic_cast<const Sphere*>(object)  ? Kind::Sphere
+                             : dynamic_cast<const Plane*>(object) ? Kind::Plane
+                             : dynamic_cast<const World*>(object) ? Kind::World
+                                                                   : Kind::Other;
+        entries[node].firstChild = static_cast<Node>(entries.size());
+        entries[node].childCount = object->children->count();
+        for (const SceneObject* child : *object->children) {
+            entries.push_back({child, Kind::Other, node, 0, 0, none});
+        }
+    }
+    for (Entry& entry : entries) buildFamily(entry);
+}
+
+void FlatScene::buildFamily(Entry& entry) {
+    if (entry.childCount == 0 || entry.childCount > maxBlockChildren) return;
+    for (Node child = entry.firstChild; child < entry.firstChild + entry.childCount; ++child) {
+        const Entry& c = entries[child];
+        if ((c.kind != Kind::Sphere && c.kind != Kind::Plane) || c.object->children->count() != 0) {
+            return;
+        }
+    }
+    Family family{static_cast<std::uint32_t>(sphereBlocks.size()), 0,
+                  static_cast<std::uint32_t>(planeBlocks.size()), 0};
+    std::uint32_t spheres = 0;
+    std::uint32_t planes = 0;
+    for (std::uint32_t slot = 0; slot < entry.childCount; ++slot) {
+        const Entry& c = entries[entry.firstChild + slot];
+        if (c.kind == Kind::Sphere) {
+            if (spheres % 4 == 0) {
+                sphereBlocks.push_back({});
+                ++family.sphereBlockCount;
+            }
+            SphereBlock& block = sphereBlocks.back();
+            const std::uint32_t lane = spheres++ % 4;
+            const SceneObject& sphere = *c.object;
+            block.x[lane] = sphere.position.x;
+            block.y[lane] = sphere.position.y;
+            block.z[lane] = sphere.position.z;
+            block.w[lane] = sphere.position.w;
+            block.radiusSquared[lane] = sphere.size * sphere.size;
+            block.slot[lane] = slot;
+            block.lanes |= 1 << lane;
+        } else {
+            if (planes % 4 == 0) {
+                planeBlocks.push_back({});
+                ++family.planeBlockCount;
+            }
+            PlaneBlock& block = planeBlocks.back();
+            const std::uint32_t lane = planes++ % 4;
+            const Vector4& e = static_cast<const Plane*>(c.object)->equation;
+            block.x[lane] = e.x;
+            block.y[lane] = e.y;
+            block.z[lane] = e.z;
+            block.w[lane] = e.w;
+            block.slot[lane] = slot;
+            block.lanes |= 1 << lane;
+        }
+    }
+    entry.family = static_cast<std::uint32_t>(families.size());
+    families.push_back(family);
+}
+
+FlatScene::Node FlatScene::find(const SceneObject* object) const {
+    for (Node node = 0; node < entries.size(); ++node) {
+        if (entries[node].object == object) return node;
+    }
+    return none;
+}
+
+// One ray's origin and direction, each component in all four lanes.
+struct RayLanes {
+    explicit RayLanes(const Ray& ray)
+        : ox(_mm_set1_ps(ray.origin.x)),
+          oy(_mm_set1_ps(ray.origin.y)),
+          oz(_mm_set1_ps(ray.origin.z)),
+          ow(_mm_set1_ps(ray.origin.w)),
+          dx(_mm_set1_ps(ray.direction.x)),
+          dy(_mm_set1_ps(ray.direction.y)),
+          dz(_mm_set1_ps(ray.direction.z)) {}
+    __m128 ox, oy, oz, ow, dx, dy, dz;
+};
+
+// The lanes compute Sphere::intersect operation for operation, so each
+// distance has the same bits as the scalar call.
+__m128 FlatScene::sphereDistances(const SphereBlock& block, const RayLanes& ray) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 vx = _mm_sub_ps(_mm_load_ps(block.x), ray.ox);
+    const __m128 vy = _mm_sub_ps(_mm_load_ps(block.y), ray.oy);
+    const __m128 vz = _mm_sub_ps(_mm_load_ps(block.z), ray.oz);
+    const __m128 vw = _mm_sub_ps(_mm_load_ps(block.w), ray.ow);
+    const __m128 r2 = _mm_load_ps(block.radiusSquared);
+    const __m128 b = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ray.dx, vx), _mm_mul_ps(ray.dy, vy)),
+                                _mm_mul_ps(ray.dz, vz));
+    const __m128 L2 = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)),
+        _mm_mul_ps(vw, vw));
+    const __m128 behind = _mm_and_ps(_mm_cmplt_ps(b, zero), _mm_cmpgt_ps(L2, r2));
+    const __m128 h = _mm_sub_ps(L2, _mm_mul_ps(b, b));
+    const __m128 miss = _mm_or_ps(behind, _mm_cmpgt_ps(h, r2));
+    // Most rays miss every ball of a block; they need no square root.
+    if (_mm_movemask_ps(miss) == 0xf) return zero;
+    const __m128 t = _mm_sqrt_ps(_mm_sub_ps(r2, h));
+    const __m128 inside = _mm_cmple_ps(L2, r2);
+    const __m128 d = _mm_or_ps(_mm_and_ps(inside, _mm_add_ps(b, t)),
+                               _mm_andnot_ps(inside, _mm_sub_ps(b, t)));
+    return _mm_andnot_ps(miss, d);
+}
+
+// Likewise Plane::intersect.
+__m128 FlatScene::planeDistances(const PlaneBlock& block, const RayLanes& ray) {
+    const __m128 ex = _mm_load_ps(block.x), ey = _mm_load_ps(block.y);
+    const __m128 ez = _mm_load_ps(block.z), ew = _mm_load_ps(block.w);
+    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ray.dx), _mm_mul_ps(ey, ray.dy)),
+                                  _mm_mul_ps(ez, ray.dz));
+    const __m128 e = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ray.ox), _mm_mul_ps(ey, ray.oy)),
+                   _mm_mul_ps(ez, ray.oz)),
+        _mm_mul_ps(ew, ray.ow));
+    const __m128 d = _mm_mul_ps(e, _mm_div_ps(_mm_set1_ps(-1.0f), den));
+    return _mm_andnot_ps(_mm_cmpeq_ps(den, _mm_setzero_ps()), d);
+}
+
+template <class Visit>
+void FlatScene::forEachBlock(const Family& family, const Ray& ray, Visit&& visit) const {
+    const RayLanes lanes(ray);
+    for (std::uint32_t i = 0; i < family.sphereBlockCount; ++i) {
+        const SphereBlock& block = sphereBlocks[family.firstSphereBlock + i];
+        visit(sphereDistances(block, lanes), block.slot, block.lanes);
+    }
+    for (std::uint32_t i = 0; i < family.planeBlockCount; ++i) {
+        const PlaneBlock& block = planeBlocks[family.firstPlaneBlock + i];
+        visit(planeDistances(block, lanes), block.slot, block.lanes);
+    }
+}
+
+FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray) const {
+    Hit nearest;
+    if (entry.family != none) {
+        // Blocks arrive out of list order: the nearer wins, and of two equally
+        // near the earlier in the list, as in the walk entry by entry. Within a
+        // block the lanes are in list order.
+        std::uint32_t nearestSlot = none;
+        const __m128 epsilon = _mm_set1_ps(hitEpsilon);
+        forEachBlock(families[entry.family], ray,
+                     [&](__m128 d, const std::uint32_t* slots, int lanes) {
+                         int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & lanes;
+                         if (hits == 0) return;
+                         alignas(16) float distances[4];
+                         _mm_store_ps(distances, d);
+                         for (; hits != 0; hits &= hits - 1) {
+                             const int lane = std::countr_zero(static_cast<unsigned>(hits));
+                             const float distance = distances[lane];
+                             if (nearestSlot == none || distance < nearest.distance ||
+                                 (distance == nearest.distance && slots[lane] < nearestSlot)) {
+                                 nearest.distance = distance;
+                                 nearestSlot = slots[lane];
+                             }
+                         }
+                     });
+        if (nearestSlot != none) nearest.node = entry.firstChild + nearestSlot;
+        return nearest;
+    }
+    const Node end = entry.firstChild + entry.childCount;
+    for (Node child = entry.firstChild; child < end; ++child) {
+        const float d = intersect(entries[child], ray);
+        // Strictly nearer only, so the child met first wins a tie.
+        if (d > hitEpsilon && (nearest.node == none || d < nearest.distance)) {
+            nearest = {child, d};
+        }
+    }
+    return nearest;
+}
+
+FlatScene::Hit FlatScene::closestHit(Node medium, const Ray& ray) const {
+    const Entry& entry = entries[medium];
+    const float own = intersect(entry, ray);
+    const Hit nearestChild = closestChild(entry, ray);
+    if (own <= hitEpsilon) return nearestChild;
+    if (nearestChild.node == none) return {medium, own};
+    if (nearestChild.distance < own) return nearestChild;
+    return {medium, own};
+}
+
+HitRecord FlatScene::hitAt(Node node, const Ray& ray, float distance) const {
+    const Entry& entry = entries[node];
+    switch (entry.kind) {
+        case Kind::World: return static_cast<const World*>(entry.object)->hitAt(ray, distance);
+        case Kind::Sphere: return static_cast<const Sphere*>(entry.object)->hitAt(ray, distance);
+        case Kind::Plane: return static_cast<const Plane*>(entry.object)->hitAt(ray, distance);
+        case Kind::Other: break;
+    }
+    return entry.object->hitAt(ray, distance);
+}
+
+// The filter of one surface met at `distance`; false when the surface is
+// opaque there, which blocks at once whatever lies behind it.
+bool FlatScene::surfaceFilter(Node node, const Ray& ray, float distance, Color4& filter) const {
+    const HitRecord hit = hitAt(node, ray, distance);
+    const Material& m = *entries[node].object->material;
+    const float f = m.getTransmission(hit.u, hit.v);
+    if (f == 0.0f) return false;
+    const Color4 c = m.getColor(hit.u, hit.v);
+    filter = {c.r * f, c.g * f, c.b * f, 0.0f};
+    return true;
+}
+
+Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray,
+                                        float maxDistance) const {
+    Color4 product{1.0f, 1.0f, 1.0f, 0.0f};
+    auto passThrough = [&product](const Color4& filter) {
+        product.modulate(filter);
+        return product.r + product.g + product.b >= 0.01f;
+    };
+    if (entry.family != none) {
+        // A child that the ray does not cross before maxDistance passes
+        // (1, 1, 1): multiplying by it changes no bit and the sum test after
+        // it repeats the last one, so only the crossed ones are visited, in
+        // list order.
+        std::uint64_t crossed = 0;
+        float distances[maxBlockChildren];
+        const __m128 epsilon = _mm_set1_ps(hitEpsilon);
+        const __m128 limit = _mm_set1_ps(maxDistance);
+        forEachBlock(families[entry.family], ray,
+                     [&](__m128 d, const std::uint32_t* slots, int lanes) {
+                         int hits = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d),
+                                                               _mm_cmplt_ps(d, limit))) &
+                                    lanes;
+                         if (hits == 0) return;
+                         alignas(16) float blockDistances[4];
+                         _mm_store_ps(blockDistances, d);
+                         for (; hits != 0; hits &= hits - 1) {
+                             const int lane = std::countr_zero(static_cast<unsigned>(hits));
+                             crossed |= std::uint64_t{1} << slots[lane];
+                             distances[slots[lane]] = blockDistances[lane];
+                         }
+                     });
+        for (; crossed != 0; crossed &= crossed - 1) {
+            const std::uint32_t slot = static_cast<std::uint32_t>(std::countr_zero(crossed));
+            Color4 filter{0.0f, 0.0f, 0.0f, 0.0f};
+            surfaceFilter(entry.firstChild + slot, ray, distances[slot], filter);
+            if (!passThrough(filter)) return {0.0f, 0.0f, 0.0f, 0.0f};
+        }
+        return product;
+    }
+    const Node end = entry.firstChild + entry.childCount;
+    for (Node child = entry.firstChild; child < end; ++child) {
+        if (!passThrough(transmittance(child, ray, maxDistance))) return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    return product;
+}
+
+Color4 FlatScene::transmittance(Node node, const Ray& ray, float maxDistance) const {
+    const Entry& entry = entries[node];
+    Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
+    const float d = intersect(entry, ray);
+    if (hitEpsilon < d && d < maxDistance && !surfaceFilter(node, ray, d, result)) {
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    if (entry.childCount != 0) result.modulate(childrenTransmittance(entry, ray, maxDistance));
+    return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "material/Material.h"
+#include "render/Ray.h"
+#include "scene/SceneObject.h"
+
+// The object tree itself as the shader's scene: every query goes to the data
+// model's own walks and virtual operations. The flat copy answers the same
+// queries faster; this one is the reference it is checked against.
+class TreeScene {
+public:
+    using Node = const SceneObject*;
+    static constexpr Node none = nullptr;
+
+    struct Hit {
+        Node node = none;
+        float distance = 0.0f;
+    };
+
+    const SceneObject* object(Node node) const { return node; }
+    const Material& material(Node node) const { return *node->material; }
+    Node parent(Node node) const { return node->parent; }
+    float refractiveIndex(Node node) const { return node->refractiveIndex; }
+
+    Hit closestHit(Node medium, const Ray& ray) const {
+        const HitResult hit = medium->closestHit(ray);
+        return {hit.object, hit.distance};
+    }
+    HitRecord hitAt(Node node, const Ray& ray, float distance) const {
+        return node->hitAt(ray, distance);
+    }
+    Color4 transmittance(Node node, const Ray& ray, float maxDistance) const {
+        return node->transmittance(ray, maxDistance);
+    }
+};
