@@ -1,0 +1,126 @@
+#include "material/Texture.h"
+
+#include <bit>
+
+#include "material/TexelIndex.h"
+#include "material/TgaReader.h"
+
+namespace {
+
+// Byte to colour channel, kept as this single-precision constant rather than a
+// division so that every build stores the same texels.
+constexpr float byteToChannel = 0.003921569f;
+
+}  // namespace
+
+Texture::Texture(const Vector2& perturbation, const char* fileName, float ambient, float diffuse,
+                 float specular, float specularPower, float emission, float reflection,
+                 float transmission)
+    : Material(perturbation, Color4{1.0f, 1.0f, 1.0f, 0.0f}, ambient, diffuse, specular,
+               specularPower, emission, reflection, transmission) {
+    Texture::load(fileName);
+}
+
+Texture::~Texture() = default;
+
+Color4 Texture::getColor(float u, float v) const {
+    const std::int32_t x = truncateToInt32(u * scaleU);
+    const std::int32_t y = truncateToInt32(v * scaleV);
+    if (wrapByMask) [[likely]] {
+        return texels[(y & maskV) * static_cast<std::int32_t>(pitch) + (x & maskU)];
+    }
+    return wrappedTexel(x, y);
+}
+
+Color4 Texture::wrappedTexel(std::int32_t x, std::int32_t y) const {
+    if (!texels) {
+        return color;
+    }
+    return texels[wrapIndex(y, height) * pitch + wrapIndex(x, width)];
+}
+
+Color4 Texture::getTexel(std::int32_t index) const { return texels[index]; }
+std::uint32_t Texture::getWidth() const { return width; }
+std::uint32_t Texture::getHeight() const { return height; }
+std::uint32_t Texture::getTexelCount() const { return texelCount; }
+float Texture::getScaleU() const { return scaleU; }
+float Texture::getScaleV() const { return scaleV; }
+void Texture::setScaleU(float value) { scaleU = value; }
+void Texture::setScaleV(float value) { scaleV = value; }
+
+void Texture::setScale(float su, float sv) {
+    scaleU = su;
+    scaleV = sv;
+}
+
+bool Texture::load(const char* fileName) {
+    const std::string name = fileName != nullptr ? fileName : "";
+    TgaReader tga;
+    TgaPixels image;
+    TgaProblem problem = tga.open(name);
+    if (problem == TgaProblem::None) {
+        problem = tga.readPixels(image);
+    }
+    if (problem != TgaProblem::None) {
+        printUnusableImageNote(name, tga.describe(problem), "using the material's flat colour");
+        return false;
+    }
+
+    const std::uint32_t w = image.width;
+    const std::uint32_t h = image.height;
+    const std::uint32_t rowLength = w + 1;
+    const std::uint32_t count = rowLength * (h + 1);
+    auto table = std::make_unique<Color4[]>(count);
+
+    // Rows in file order (bottom first), because the average is the mean of
+    // the row means accumulated in single precision: the order of the sums
+    // decides the last bits of the flat colour.
+    const float inverseWidth = 1.0f / static_cast<float>(w);
+    float totalR = 0.0f;
+    float totalG = 0.0f;
+    float totalB = 0.0f;
+    for (std::uint32_t k = 0; k < h; ++k) {
+        const std::uint32_t y = h - 1 - k;
+        const std::uint8_t* pixel = image.row(y);
+        Color4* entry = &table[std::size_t{y} * rowLength];
+        float sumR = 0.0f;
+        float sumG = 0.0f;
+        float sumB = 0.0f;
+        for (std::uint32_t x = 0; x < w; ++x, pixel += 3) {
+            entry[x] = Color4{static_cast<float>(pixel[2]) * byteToChannel,
+                              static_cast<float>(pixel[1]) * byteToChannel,
+                              static_cast<float>(pixel[0]) * byteToChannel, 0.0f};
+            sumR += entry[x].r;
+            sumG += entry[x].g;
+            sumB += entry[x].b;
+        }
+        totalR += sumR * inverseWidth;
+        totalG += sumG * inverseWidth;
+        totalB += sumB * inverseWidth;
+    }
+    const float inverseHeight = 1.0f / static_cast<float>(h);
+    color.r = totalR * inverseHeight;
+    color.g = totalG * inverseHeight;
+    color.b = totalB * inverseHeight;
+
+    // The wrap-around copies: the extra row, the extra column, the corner.
+    for (std::uint32_t x = 0; x < w; ++x) {
+        table[std::size_t{h} * rowLength + x] = table[x];
+    }
+    for (std::uint32_t y = 0; y < h; ++y) {
+        table[std::size_t{y} * rowLength + w] = table[std::size_t{y} * rowLength];
+    }
+    table[std::size_t{h} * rowLength + w] = table[0];
+
+    texels = std::move(table);
+    width = w;
+    height = h;
+    texelCount = count;
+    pitch = rowLength;
+    scaleU = static_cast<float>(w);
+    scaleV = static_cast<float>(h);
+    wrapByMask = std::has_single_bit(w) && std::has_single_bit(h);
+    maskU = static_cast<std::int32_t>(w - 1);
+    maskV = static_cast<std::int32_t>(h - 1);
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "material/Material.h"
+
+// A material whose colour comes from an image, sampled at the nearest texel.
+// The table has one extra column and one extra row repeating the opposite
+// edges, so that it wraps around. Loading the image also makes the image's
+// average colour the material's flat colour.
+class Texture : public virtual Material {
+public:
+    // The colour starts as (1, 1, 1); a failed load leaves it so, prints one
+    // line to stderr, and getColor(u, v) then answers with that colour.
+    Texture(const Vector2& perturbation, const char* fileName, float ambient, float diffuse,
+            float specular, float specularPower, float emission, float reflection,
+            float transmission);
+    ~Texture() override;
+
+    using Material::getColor;
+    // u and v are scaled to texels, truncated toward zero and wrapped around
+    // the image in both directions, negative coordinates included.
+    Color4 getColor(float u, float v) const override;
+
+    // Linear index into the table (row y, column x at y * pitch + x); the
+    // caller keeps it below getTexelCount().
+    virtual Color4 getTexel(std::int32_t index) const;
+    virtual std::uint32_t getWidth() const;
+    virtual std::uint32_t getHeight() const;
+    virtual std::uint32_t getTexelCount() const;
+    virtual float getScaleU() const;
+    virtual float getScaleV() const;
+    virtual void setScaleU(float value);
+    virtual void setScaleV(float value);
+    virtual void setScale(float su, float sv);
+    // True when the image was read. On failure nothing changes.
+    virtual bool load(const char* fileName);
+
+protected:
+    std::unique_ptr<Color4[]> texels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t texelCount = 0;
+    std::uint32_t pitch = 0;
+    float scaleU = 256.0f;
+    float scaleV = 256.0f;
+
+private:
+    Color4 wrappedTexel(std::int32_t x, std::int32_t y) const;
+
+    // Set by load. Both sides powers of two (the 128 x 128 images of the demo)
+    // wrap with a mask, any other size with a remainder; no table at all
+    // leaves wrapByMask false too.
+    bool wrapByMask = false;
+    std::int32_t maskU = 0;
+    std::int32_t maskV = 0;
+};
