@@ -1,7 +1,5 @@
 #include "render/FlatScene.h"
 
-#include <emmintrin.h>
-
 #include <bit>
 
 #include "material/Material.h"
@@ -85,96 +83,107 @@ FlatScene::Node FlatScene::find(const SceneObject* object) const {
     return none;
 }
 
-// One ray's origin and direction, each component in all four lanes.
-struct RayLanes {
-    explicit RayLanes(const Ray& ray)
-        : ox(_mm_set1_ps(ray.origin.x)),
-          oy(_mm_set1_ps(ray.origin.y)),
-          oz(_mm_set1_ps(ray.origin.z)),
-          ow(_mm_set1_ps(ray.origin.w)),
-          dx(_mm_set1_ps(ray.direction.x)),
-          dy(_mm_set1_ps(ray.direction.y)),
-          dz(_mm_set1_ps(ray.direction.z)) {}
-    __m128 ox, oy, oz, ow, dx, dy, dz;
-};
-
-// The lanes compute Sphere::intersect operation for operation, so each
-// distance has the same bits as the scalar call.
-__m128 FlatScene::sphereDistances(const SphereBlock& block, const RayLanes& ray) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 vx = _mm_sub_ps(_mm_load_ps(block.x), ray.ox);
-    const __m128 vy = _mm_sub_ps(_mm_load_ps(block.y), ray.oy);
-    const __m128 vz = _mm_sub_ps(_mm_load_ps(block.z), ray.oz);
-    const __m128 vw = _mm_sub_ps(_mm_load_ps(block.w), ray.ow);
-    const __m128 r2 = _mm_load_ps(block.radiusSquared);
-    const __m128 b = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ray.dx, vx), _mm_mul_ps(ray.dy, vy)),
-                                _mm_mul_ps(ray.dz, vz));
-    const __m128 L2 = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)),
-        _mm_mul_ps(vw, vw));
-    const __m128 behind = _mm_and_ps(_mm_cmplt_ps(b, zero), _mm_cmpgt_ps(L2, r2));
-    const __m128 h = _mm_sub_ps(L2, _mm_mul_ps(b, b));
-    const __m128 miss = _mm_or_ps(behind, _mm_cmpgt_ps(h, r2));
-    // Most rays miss every ball of a block; they need no square root.
-    if (_mm_movemask_ps(miss) == 0xf) return zero;
-    const __m128 t = _mm_sqrt_ps(_mm_sub_ps(r2, h));
-    const __m128 inside = _mm_cmple_ps(L2, r2);
-    const __m128 d = _mm_or_ps(_mm_and_ps(inside, _mm_add_ps(b, t)),
-                               _mm_andnot_ps(inside, _mm_sub_ps(b, t)));
-    return _mm_andnot_ps(miss, d);
-}
-
-// Likewise Plane::intersect.
-__m128 FlatScene::planeDistances(const PlaneBlock& block, const RayLanes& ray) {
-    const __m128 ex = _mm_load_ps(block.x), ey = _mm_load_ps(block.y);
-    const __m128 ez = _mm_load_ps(block.z), ew = _mm_load_ps(block.w);
-    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ray.dx), _mm_mul_ps(ey, ray.dy)),
-                                  _mm_mul_ps(ez, ray.dz));
-    const __m128 e = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ray.ox), _mm_mul_ps(ey, ray.oy)),
-                   _mm_mul_ps(ez, ray.oz)),
-        _mm_mul_ps(ew, ray.ow));
-    const __m128 d = _mm_mul_ps(e, _mm_div_ps(_mm_set1_ps(-1.0f), den));
-    return _mm_andnot_ps(_mm_cmpeq_ps(den, _mm_setzero_ps()), d);
-}
-
-template <class Visit>
-void FlatScene::forEachBlock(const Family& family, const Ray& ray, Visit&& visit) const {
-    const RayLanes lanes(ray);
+// The lanes compute Sphere::intersect and Plane::intersect operation for
+// operation, so each distance has the same bits as the scalar call; the
+// origin's share of that work is done once, here.
+void FlatScene::fillOriginTerms(const Family& family, const Vector4& origin,
+                                OriginTerms& terms) const {
+    const __m128 ox = _mm_set1_ps(origin.x), oy = _mm_set1_ps(origin.y);
+    const __m128 oz = _mm_set1_ps(origin.z), ow = _mm_set1_ps(origin.w);
     for (std::uint32_t i = 0; i < family.sphereBlockCount; ++i) {
         const SphereBlock& block = sphereBlocks[family.firstSphereBlock + i];
-        visit(sphereDistances(block, lanes), block.slot, block.lanes);
+        OriginTerms::SphereTerms& t = terms.spheres[i];
+        t.vx = _mm_sub_ps(_mm_load_ps(block.x), ox);
+        t.vy = _mm_sub_ps(_mm_load_ps(block.y), oy);
+        t.vz = _mm_sub_ps(_mm_load_ps(block.z), oz);
+        const __m128 vw = _mm_sub_ps(_mm_load_ps(block.w), ow);
+        t.centreDistanceSquared = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(t.vx, t.vx), _mm_mul_ps(t.vy, t.vy)),
+                       _mm_mul_ps(t.vz, t.vz)),
+            _mm_mul_ps(vw, vw));
     }
     for (std::uint32_t i = 0; i < family.planeBlockCount; ++i) {
         const PlaneBlock& block = planeBlocks[family.firstPlaneBlock + i];
-        visit(planeDistances(block, lanes), block.slot, block.lanes);
+        terms.planeOffsets[i] = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(block.x), ox),
+                                  _mm_mul_ps(_mm_load_ps(block.y), oy)),
+                       _mm_mul_ps(_mm_load_ps(block.z), oz)),
+            _mm_mul_ps(_mm_load_ps(block.w), ow));
     }
 }
 
-FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray) const {
+void FlatScene::prepareOrigin(Node medium, const Vector4& origin, OriginTerms& terms) const {
+    const Entry& entry = entries[medium];
+    if (entry.family != none) fillOriginTerms(families[entry.family], origin, terms);
+}
+
+template <class Visit>
+void FlatScene::forEachBlock(const Family& family, const Ray& ray, const OriginTerms& terms,
+                             Visit&& visit) const {
+    const __m128 dx = _mm_set1_ps(ray.direction.x);
+    const __m128 dy = _mm_set1_ps(ray.direction.y);
+    const __m128 dz = _mm_set1_ps(ray.direction.z);
+    const __m128 zero = _mm_setzero_ps();
+    for (std::uint32_t i = 0; i < family.sphereBlockCount; ++i) {
+        const SphereBlock& block = sphereBlocks[family.firstSphereBlock + i];
+        const OriginTerms::SphereTerms& t = terms.spheres[i];
+        const __m128 r2 = _mm_load_ps(block.radiusSquared);
+        const __m128 L2 = t.centreDistanceSquared;
+        const __m128 b = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, t.vx), _mm_mul_ps(dy, t.vy)),
+                                    _mm_mul_ps(dz, t.vz));
+        const __m128 behind = _mm_and_ps(_mm_cmplt_ps(b, zero), _mm_cmpgt_ps(L2, r2));
+        const __m128 h = _mm_sub_ps(L2, _mm_mul_ps(b, b));
+        const __m128 miss = _mm_or_ps(behind, _mm_cmpgt_ps(h, r2));
+        // Most rays miss every ball of a block; they need no square root.
+        if ((_mm_movemask_ps(miss) & block.lanes) == block.lanes) continue;
+        const __m128 root = _mm_sqrt_ps(_mm_sub_ps(r2, h));
+        const __m128 inside = _mm_cmple_ps(L2, r2);
+        const __m128 d = _mm_or_ps(_mm_and_ps(inside, _mm_add_ps(b, root)),
+                                   _mm_andnot_ps(inside, _mm_sub_ps(b, root)));
+        visit(_mm_andnot_ps(miss, d), block.slot, block.lanes);
+    }
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    for (std::uint32_t i = 0; i < family.planeBlockCount; ++i) {
+        const PlaneBlock& block = planeBlocks[family.firstPlaneBlock + i];
+        const __m128 den =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(block.x), dx),
+                                  _mm_mul_ps(_mm_load_ps(block.y), dy)),
+                       _mm_mul_ps(_mm_load_ps(block.z), dz));
+        const __m128 d = _mm_mul_ps(terms.planeOffsets[i], _mm_div_ps(minusOne, den));
+        visit(_mm_andnot_ps(_mm_cmpeq_ps(den, zero), d), block.slot, block.lanes);
+    }
+}
+
+FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
+                                       const OriginTerms* terms) const {
     Hit nearest;
     if (entry.family != none) {
+        const Family& family = families[entry.family];
+        OriginTerms own;
+        if (terms == nullptr) {
+            fillOriginTerms(family, ray.origin, own);
+            terms = &own;
+        }
         // Blocks arrive out of list order: the nearer wins, and of two equally
         // near the earlier in the list, as in the walk entry by entry. Within a
         // block the lanes are in list order.
         std::uint32_t nearestSlot = none;
         const __m128 epsilon = _mm_set1_ps(hitEpsilon);
-        forEachBlock(families[entry.family], ray,
-                     [&](__m128 d, const std::uint32_t* slots, int lanes) {
-                         int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & lanes;
-                         if (hits == 0) return;
-                         alignas(16) float distances[4];
-                         _mm_store_ps(distances, d);
-                         for (; hits != 0; hits &= hits - 1) {
-                             const int lane = std::countr_zero(static_cast<unsigned>(hits));
-                             const float distance = distances[lane];
-                             if (nearestSlot == none || distance < nearest.distance ||
-                                 (distance == nearest.distance && slots[lane] < nearestSlot)) {
-                                 nearest.distance = distance;
-                                 nearestSlot = slots[lane];
-                             }
-                         }
-                     });
+        forEachBlock(family, ray, *terms, [&](__m128 d, const std::uint32_t* slots, int lanes) {
+            int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & lanes;
+            if (hits == 0) return;
+            alignas(16) float distances[4];
+            _mm_store_ps(distances, d);
+            for (; hits != 0; hits &= hits - 1) {
+                const int lane = std::countr_zero(static_cast<unsigned>(hits));
+                const float distance = distances[lane];
+                if (nearestSlot == none || distance < nearest.distance ||
+                    (distance == nearest.distance && slots[lane] < nearestSlot)) {
+                    nearest.distance = distance;
+                    nearestSlot = slots[lane];
+                }
+            }
+        });
         if (nearestSlot != none) nearest.node = entry.firstChild + nearestSlot;
         return nearest;
     }
@@ -189,10 +198,10 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray) const
     return nearest;
 }
 
-FlatScene::Hit FlatScene::closestHit(Node medium, const Ray& ray) const {
+FlatScene::Hit FlatScene::closestHit(Node medium, const Ray& ray, const OriginTerms* terms) const {
     const Entry& entry = entries[medium];
     const float own = intersect(entry, ray);
-    const Hit nearestChild = closestChild(entry, ray);
+    const Hit nearestChild = entry.childCount != 0 ? closestChild(entry, ray, terms) : Hit{};
     if (own <= hitEpsilon) return nearestChild;
     if (nearestChild.node == none) return {medium, own};
     if (nearestChild.distance < own) return nearestChild;
@@ -222,14 +231,20 @@ bool FlatScene::surfaceFilter(Node node, const Ray& ray, float distance, Color4&
     return true;
 }
 
-Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray,
-                                        float maxDistance) const {
+Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, float maxDistance,
+                                        const OriginTerms* terms) const {
     Color4 product{1.0f, 1.0f, 1.0f, 0.0f};
     auto passThrough = [&product](const Color4& filter) {
         product.modulate(filter);
         return product.r + product.g + product.b >= 0.01f;
     };
     if (entry.family != none) {
+        const Family& family = families[entry.family];
+        OriginTerms own;
+        if (terms == nullptr) {
+            fillOriginTerms(family, ray.origin, own);
+            terms = &own;
+        }
         // A child that the ray does not cross before maxDistance passes
         // (1, 1, 1): multiplying by it changes no bit and the sum test after
         // it repeats the last one, so only the crossed ones are visited, in
@@ -238,20 +253,19 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray,
         float distances[maxBlockChildren];
         const __m128 epsilon = _mm_set1_ps(hitEpsilon);
         const __m128 limit = _mm_set1_ps(maxDistance);
-        forEachBlock(families[entry.family], ray,
-                     [&](__m128 d, const std::uint32_t* slots, int lanes) {
-                         int hits = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d),
-                                                               _mm_cmplt_ps(d, limit))) &
-                                    lanes;
-                         if (hits == 0) return;
-                         alignas(16) float blockDistances[4];
-                         _mm_store_ps(blockDistances, d);
-                         for (; hits != 0; hits &= hits - 1) {
-                             const int lane = std::countr_zero(static_cast<unsigned>(hits));
-                             crossed |= std::uint64_t{1} << slots[lane];
-                             distances[slots[lane]] = blockDistances[lane];
-                         }
-                     });
+        forEachBlock(family, ray, *terms, [&](__m128 d, const std::uint32_t* slots, int lanes) {
+            int hits =
+                _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d), _mm_cmplt_ps(d, limit))) &
+                lanes;
+            if (hits == 0) return;
+            alignas(16) float blockDistances[4];
+            _mm_store_ps(blockDistances, d);
+            for (; hits != 0; hits &= hits - 1) {
+                const int lane = std::countr_zero(static_cast<unsigned>(hits));
+                crossed |= std::uint64_t{1} << slots[lane];
+                distances[slots[lane]] = blockDistances[lane];
+            }
+        });
         for (; crossed != 0; crossed &= crossed - 1) {
             const std::uint32_t slot = static_cast<std::uint32_t>(std::countr_zero(crossed));
             Color4 filter{0.0f, 0.0f, 0.0f, 0.0f};
@@ -267,13 +281,16 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray,
     return product;
 }
 
-Color4 FlatScene::transmittance(Node node, const Ray& ray, float maxDistance) const {
+Color4 FlatScene::transmittance(Node node, const Ray& ray, float maxDistance,
+                                const OriginTerms* terms) const {
     const Entry& entry = entries[node];
     Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
     const float d = intersect(entry, ray);
     if (hitEpsilon < d && d < maxDistance && !surfaceFilter(node, ray, d, result)) {
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
-    if (entry.childCount != 0) result.modulate(childrenTransmittance(entry, ray, maxDistance));
+    if (entry.childCount != 0) {
+        result.modulate(childrenTransmittance(entry, ray, maxDistance, terms));
+    }
     return result;
 }

@@ -14,7 +14,6 @@
 #include "scene/World.h"
 
 class Material;
-struct RayLanes;
 
 // A copy of an object tree laid out for the intersection loops: every object
 // an entry in one array, each object's children contiguous in list order, and
@@ -34,9 +33,24 @@ public:
     using Node = std::uint32_t;
     static constexpr Node none = 0xffffffffu;
 
+    // Children a block walk can cover; larger families take the entry-by-entry walk.
+    static constexpr std::uint32_t maxBlockChildren = 64;
+    static constexpr std::uint32_t maxBlocks = maxBlockChildren / 4;
+
     struct Hit {
         Node node = none;
         float distance = 0.0f;
+    };
+
+    // The parts of the block tests of one object's children that depend only
+    // on where a ray starts: worked out once for all the rays that leave one
+    // point (the shadow rays of a shaded point, the camera rays of a frame).
+    struct OriginTerms {
+        struct SphereTerms {
+            __m128 vx, vy, vz, centreDistanceSquared;
+        };
+        SphereTerms spheres[maxBlocks];
+        __m128 planeOffsets[maxBlocks];
     };
 
     void build(const SceneObject& root);
@@ -49,13 +63,16 @@ public:
     Node parent(Node node) const { return entries[node].parent; }
     float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
 
-    // The nearest of the medium's own surface and its direct children's.
-    Hit closestHit(Node medium, const Ray& ray) const;
-    HitRecord hitAt(Node node, const Ray& ray, float distance) const;
-    Color4 transmittance(Node node, const Ray& ray, float maxDistance) const;
+    // Terms for rays from `origin` through `medium`; also for a medium whose
+    // children are not blocked, where they are simply not used.
+    void prepareOrigin(Node medium, const Vector4& origin, OriginTerms& terms) const;
 
-    // Children a block walk can cover; larger families take the entry-by-entry walk.
-    static constexpr std::uint32_t maxBlockChildren = 64;
+    // The nearest of the medium's own surface and its direct children's.
+    // `terms`, when given, were prepared for this medium and the ray's origin.
+    Hit closestHit(Node medium, const Ray& ray, const OriginTerms* terms = nullptr) const;
+    HitRecord hitAt(Node node, const Ray& ray, float distance) const;
+    Color4 transmittance(Node node, const Ray& ray, float maxDistance,
+                         const OriginTerms* terms = nullptr) const;
 
 private:
     enum class Kind : std::uint8_t { World, Sphere, Plane, Other };
@@ -99,14 +116,15 @@ private:
     }
 
     void buildFamily(Entry& entry);
+    void fillOriginTerms(const Family& family, const Vector4& origin, OriginTerms& terms) const;
     // Calls visit(distances, slots, lanes) for every block of the family: the
     // four distances along the ray as intersect would return them.
     template <class Visit>
-    void forEachBlock(const Family& family, const Ray& ray, Visit&& visit) const;
-    static __m128 sphereDistances(const SphereBlock& block, const RayLanes& ray);
-    static __m128 planeDistances(const PlaneBlock& block, const RayLanes& ray);
-    Hit closestChild(const Entry& entry, const Ray& ray) const;
-    Color4 childrenTransmittance(const Entry& entry, const Ray& ray, float maxDistance) const;
+    void forEachBlock(const Family& family, const Ray& ray, const OriginTerms& terms,
+                      Visit&& visit) const;
+    Hit closestChild(const Entry& entry, const Ray& ray, const OriginTerms* terms) const;
+    Color4 childrenTransmittance(const Entry& entry, const Ray& ray, float maxDistance,
+                                 const OriginTerms* terms) const;
     bool surfaceFilter(Node node, const Ray& ray, float distance, Color4& filter) const;
 
     std::vector<Entry> entries;

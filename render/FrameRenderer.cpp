@@ -43,7 +43,9 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     {
         // Each thread aims its own camera ray; only its direction changes.
         FrameContext frame{Ray(position, forward, 1, 1.0f), startMedium, &lights, halfWidth,
-                           halfHeight, &threadCounters[omp_get_thread_num()].counters, pixels};
+                           halfHeight, &threadCounters[omp_get_thread_num()].counters, pixels,
+                           {}};
+        flatScene.prepareOrigin(startMedium, frame.cameraRay.origin, frame.cameraTerms);
         if (traceAll) {
 #pragma omp for schedule(dynamic)
             for (std::uint32_t y = 0; y < height; ++y) {
@@ -101,6 +103,6 @@ void Renderer::tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y)
     frame.cameraRay.setDirection(viewDirection(static_cast<float>(x) - frame.halfWidth,
                                                static_cast<float>(y) - frame.halfHeight));
     ++frame.counters->tracedPoints;
-    shade(flatScene, frame.startMedium, frame.cameraRay, *frame.lights, sampleSlot(x, y),
-          RayKind::Camera, *frame.counters);
+    shade(flatScene, frame.startMedium, frame.cameraRay, &frame.cameraTerms, *frame.lights,
+          sampleSlot(x, y), RayKind::Camera, *frame.counters);
 }

@@ -97,6 +97,8 @@ private:
         RayCounters* counters;
         // The window's locked pixels, or null when there is nothing to show into.
         std::uint32_t* pixels;
+        // Every camera ray starts at the camera.
+        FlatScene::OriginTerms cameraTerms;
     };
 
     void rebuildBasis();
@@ -105,10 +107,12 @@ private:
 
     // The shader, written once for both ways of reaching the scene: the tree
     // itself (the public trace) and its flat copy (the frame renderer).
+    // `rayTerms`, when given, hold the ray origin's share of the intersection
+    // work in `medium`.
     template <class Scene>
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-               const LightList& lights, SampleRecord& sample, RayKind kind,
-               RayCounters& counters) const;
+               const typename Scene::OriginTerms* rayTerms, const LightList& lights,
+               SampleRecord& sample, RayKind kind, RayCounters& counters) const;
     void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y);
 
     // The steps of a frame, each over one row of samples (see FrameRenderer.cpp

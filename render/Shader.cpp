@@ -30,13 +30,13 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
 
 bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
                      SampleRecord& sample, RayCounters& counters) const {
-    return shade(TreeScene{}, &medium, ray, lights, sample, RayKind::Camera, counters);
+    return shade(TreeScene{}, &medium, ray, nullptr, lights, sample, RayKind::Camera, counters);
 }
 
 template <class Scene>
 bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-                     const LightList& lights, SampleRecord& sample, RayKind kind,
-                     RayCounters& counters) const {
+                     const typename Scene::OriginTerms* rayTerms, const LightList& lights,
+                     SampleRecord& sample, RayKind kind, RayCounters& counters) const {
     // The texture coordinates keep their old values: they are never read while
     // the object is null.
     setRgb(sample.color, 0.0f, 0.0f, 0.0f);
@@ -53,7 +53,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         case RayKind::Reflected: ++counters.reflectedRays; break;
         case RayKind::Refracted: ++counters.refractedRays; break;
     }
-    const auto closest = scene.closestHit(medium, ray);
+    const auto closest = scene.closestHit(medium, ray, rayTerms);
     if (closest.node == Scene::none) return false;
     const auto object = closest.node;
     const HitRecord hit = scene.hitAt(object, ray, closest.distance);
@@ -73,11 +73,18 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         // threshold near the terminator. Starting it off the surface, toward the
         // light, avoids the speckles; L and d still come from P.
         Ray shadowRay(P + scale(N, surfaceOffset), N, 1, 1.0f);
+        // All shadow rays of this point share their origin's share of the work.
+        typename Scene::OriginTerms shadowTerms;
+        bool shadowTermsReady = false;
         for (const Light* light : lights) {
             const Vector4 L = light->position - P;
             const float c = dot3(N, L);
             // A light behind the surface adds nothing and costs no shadow ray.
             if (!(c > 0.0f)) continue;
+            if (!shadowTermsReady) {
+                scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
+                shadowTermsReady = true;
+            }
             const float d = length4(L);
             // L of a light at a point with w = 1 is a direction of length d.
             if (L.w == 0.0f) {
@@ -86,7 +93,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
                 shadowRay.setDirection(L);
             }
             ++counters.shadowRays;
-            const Color4 T = scene.transmittance(medium, shadowRay, d);
+            const Color4 T = scene.transmittance(medium, shadowRay, d, &shadowTerms);
             if (T.r + T.g + T.b >= minimumWeight) {
                 const float f = kd * c / d;
                 const float a = light->attenuation(d);
@@ -103,7 +110,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         const Ray reflected(P + scale(R, surfaceOffset), R, ray.depth + 1, ray.weight * kr);
         SampleRecord S;
         // A reflected ray stays in the same medium.
-        shade(scene, medium, reflected, lights, S, RayKind::Reflected, counters);
+        shade(scene, medium, reflected, nullptr, lights, S, RayKind::Reflected, counters);
         if (S.object != nullptr) {
             S.color.scale(kr);
             if (S.secondaryObject == nullptr) {
@@ -136,7 +143,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
             const Vector4 T = normalized(F + scale(D - F, eta));
             const Ray refracted(P + scale(T, surfaceOffset), T, ray.depth + 1, ray.weight * kt);
             SampleRecord S;
-            shade(scene, next, refracted, lights, S, RayKind::Refracted, counters);
+            shade(scene, next, refracted, nullptr, lights, S, RayKind::Refracted, counters);
             if (S.object != nullptr) {
                 if (S.secondaryObject == nullptr) {
                     setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
@@ -169,8 +176,8 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
 }
 
 template bool Renderer::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
-                                         const LightList&, SampleRecord&, RayKind,
-                                         RayCounters&) const;
+                                         const TreeScene::OriginTerms*, const LightList&,
+                                         SampleRecord&, RayKind, RayCounters&) const;
 template bool Renderer::shade<FlatScene>(const FlatScene&, FlatScene::Node, const Ray&,
-                                         const LightList&, SampleRecord&, RayKind,
-                                         RayCounters&) const;
+                                         const FlatScene::OriginTerms*, const LightList&,
+                                         SampleRecord&, RayKind, RayCounters&) const;

@@ -17,19 +17,24 @@ public:
         float distance = 0.0f;
     };
 
+    // The tree walks have no work to share between rays from one point.
+    struct OriginTerms {};
+    void prepareOrigin(Node, const Vector4&, OriginTerms&) const {}
+
     const SceneObject* object(Node node) const { return node; }
     const Material& material(Node node) const { return *node->material; }
     Node parent(Node node) const { return node->parent; }
     float refractiveIndex(Node node) const { return node->refractiveIndex; }
 
-    Hit closestHit(Node medium, const Ray& ray) const {
+    Hit closestHit(Node medium, const Ray& ray, const OriginTerms* = nullptr) const {
         const HitResult hit = medium->closestHit(ray);
         return {hit.object, hit.distance};
     }
     HitRecord hitAt(Node node, const Ray& ray, float distance) const {
         return node->hitAt(ray, distance);
     }
-    Color4 transmittance(Node node, const Ray& ray, float maxDistance) const {
+    Color4 transmittance(Node node, const Ray& ray, float maxDistance,
+                         const OriginTerms* = nullptr) const {
         return node->transmittance(ray, maxDistance);
     }
 };
