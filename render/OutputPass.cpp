@@ -24,8 +24,6 @@ void Renderer::outputRow(std::uint32_t* pixels, std::uint32_t y) const {
         c.r *= t.r;
         c.g *= t.g;
         c.b *= t.b;
-        row[x] = static_cast<std::uint32_t>(toneTable.lookup(c.r)) << 16 |
-                 static_cast<std::uint32_t>(toneTable.lookup(c.g)) << 8 |
-                 static_cast<std::uint32_t>(toneTable.lookup(c.b));
+        row[x] = toneTable.pixel(c);
     }
 }

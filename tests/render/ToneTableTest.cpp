@@ -36,6 +36,23 @@ TEST(ToneTable, IndexIsTruncatedAndHeldInsideTheTable) {
     EXPECT_EQ(ToneTable::indexOf(std::numeric_limits<float>::quiet_NaN()), 0u);
 }
 
+TEST(ToneTable, PixelPacksTheThreeLookups) {
+    ToneTable table;
+    table.build(3.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999f, -3.0f, 257.0f, 1e9f, nan, inf, -inf};
+    for (float r : values) {
+        for (float g : values) {
+            const Color4 c{r, g, 0.25f, 9.0f};
+            const std::uint32_t expected = std::uint32_t{table.lookup(r)} << 16 |
+                                           std::uint32_t{table.lookup(g)} << 8 |
+                                           table.lookup(0.25f);
+            EXPECT_EQ(table.pixel(c), expected) << r << " " << g;
+        }
+    }
+}
+
 TEST(ToneTable, NonPositiveSettingsStillGiveBytes) {
     for (float gamma : {0.0f, -1.0f}) {
         ToneTable table;
