@@ -1,0 +1,43 @@
+# The two everyday commands, `make run` and `make test`, over CMake. Each one
+# first installs whatever Debian packages are missing.
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+JOBS ?= $(shell nproc)
+# Extra options for the demo, e.g. make run ARGS="--size 1280x720"
+ARGS ?=
+SCREENSHOT := $(BUILD)/kestonia-offscreen.png
+
+.PHONY: run test test-sanitize build setup clean
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS)
+	@mkdir -p $(BUILD)/data
+
+run: build
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+	@echo "No display found (DISPLAY is not set): running offscreen for 100 frames instead."
+	$(BUILD)/kestonia --headless --frames 100 --data $(BUILD)/data --screenshot $(SCREENSHOT) $(ARGS)
+	@echo "Screenshot written to $(SCREENSHOT)"
+else
+	$(BUILD)/kestonia --data $(BUILD)/data $(ARGS)
+endif
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer; any
+# report fails its test.
+test-sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTONIA_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	@mkdir -p $(SANITIZE_BUILD)/data
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

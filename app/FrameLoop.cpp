@@ -1,0 +1,103 @@
+#include "app/FrameLoop.h"
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/RunSummary.h"
+#include "app/Screenshot.h"
+#include "app/StandInFrame.h"
+#include "display/DisplayWindow.h"
+#include "display/Image.h"
+#include "display/LogoPlacement.h"
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// Image files by the name the user knows them: plain in the working directory.
+std::string imagePath(const std::filesystem::path& dataDir, const char* name) {
+    return dataDir == "." ? std::string(name) : (dataDir / name).string();
+}
+
+double secondsBetween(WallClock::time_point from, WallClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+}  // namespace
+
+ptc::KitSettings kitSettingsFor(const Options& options) {
+    ptc::KitSettings kit;
+    kit.fullscreen = options.fullscreen;
+    if (options.headless) {
+        kit.backend = ptc::Backend::Offscreen;
+        kit.offscreenKeyAfterFrames = static_cast<std::uint64_t>(*frameLimit(options));
+    }
+    if (options.timeStep) {
+        kit.fixedClock = ptc::FixedClockSettings{options.startTime, *options.timeStep};
+    }
+    return kit;
+}
+
+int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& out,
+            std::ostream& err) {
+    // Start-up. Every long-lived object is a local here, so leaving this
+    // function destroys them in the exact reverse order of their creation.
+    DisplayWindow window(kit);
+    if (!window.open("Kestonia I", options.width, options.height)) {
+        return 1;  // the kit has reported why
+    }
+    window.loadFont(imagePath(options.dataDir, "terminal2_10x18.tga"));
+    window.showFrameRate = true;
+    window.gamma = 1.0f;
+    const Image logo(imagePath(options.dataDir, "Kestonia.tga"));
+    // Once, from the size the kit chose when the window opened.
+    const LogoPlacement logoPlacement = placeLogo(logo, window.width, window.height);
+    // Renderer, the seven materials, the world with its planes and spheres, and
+    // the light list are created here when the renderer and the demo scene land.
+
+    const std::optional<std::int64_t> limit = frameLimit(options);
+    std::vector<double> frameSeconds;
+    if (limit) {
+        frameSeconds.reserve(static_cast<std::size_t>(*limit));
+    }
+    const WallClock::time_point loopStart = WallClock::now();
+    WallClock::time_point passStart = loopStart;
+    bool keyPressed = false;
+    do {
+        const float t = static_cast<float>(window.time() * 0.1);
+        // The scene's animation step with t and the renderer's render() replace this.
+        renderStandInFrame(window, t);
+        drawLogo(logo, logoPlacement, window.pixels, window.width);
+        keyPressed = window.update();
+
+        const WallClock::time_point passEnd = WallClock::now();
+        frameSeconds.push_back(secondsBetween(passStart, passEnd));
+        passStart = passEnd;
+        if (limit && static_cast<std::int64_t>(frameSeconds.size()) >= *limit) {
+            keyPressed = true;
+        }
+    } while (!keyPressed);
+    const double totalSeconds = secondsBetween(loopStart, passStart);
+
+    int exitCode = 0;
+    if (options.screenshot) {
+        std::string error;
+        if (!writePng(*options.screenshot, window.console->presentedFrame(), window.width,
+                      window.height, error)) {
+            err << "kestonia: cannot write screenshot '" << options.screenshot->string()
+                << "': " << error << '\n';
+            exitCode = 1;
+        }
+    }
+    if (limit || options.headless) {
+        out << formatRunSummary(frameSeconds, totalSeconds) << '\n' << std::flush;
+    }
+
+    // Teardown happens as the locals go out of scope: the light list, the
+    // world, the materials, the renderer, the logo, and last the window, whose
+    // destructor presents the final frame and closes the console.
+    return exitCode;
+}

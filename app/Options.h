@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+// What the command line asked for. With no option at all the program behaves
+// as the plain demo: a window of the kit's default size, the wall clock, and
+// the images read from the working directory.
+struct Options {
+    std::int32_t width = 0;   // 0 and 0: the kit's default size
+    std::int32_t height = 0;
+    bool fullscreen = false;
+    bool headless = false;
+    std::optional<std::int64_t> frames;
+    std::optional<double> timeStep;  // set: the fixed-step clock
+    double startTime = 0.0;
+    std::optional<std::filesystem::path> screenshot;
+    std::filesystem::path dataDir = ".";
+};
+
+// A headless run without --frames stops after this many frames.
+inline constexpr std::int64_t headlessDefaultFrames = 100;
+
+// The number of frames after which the run ends as if a key had been pressed,
+// or nothing when only a key ends it.
+std::optional<std::int64_t> frameLimit(const Options& options);
+
+struct CommandLine {
+    std::optional<Options> options;  // empty: the program ends with exitCode
+    int exitCode = 0;
+};
+
+// --help and --version print to `out` and end with 0; a bad value prints one
+// line naming the option to `err` and ends with 2.
+CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                             std::ostream& err);

@@ -1,0 +1,33 @@
+#include "display/Image.h"
+
+#include "material/TgaReader.h"
+
+Image::Image(const std::string& fileName) : width(0), height(0) {
+    load(fileName);
+}
+
+bool Image::load(const std::string& fileName) {
+    if (fileName.empty()) {
+        return false;
+    }
+    TgaReader tga;
+    TgaPixels image;
+    TgaProblem problem = tga.open(fileName);
+    if (problem == TgaProblem::None) {
+        problem = tga.readPixels(image);
+    }
+    if (problem != TgaProblem::None) {
+        printUnusableImageNote(fileName, tga.describe(problem), "the image is not drawn");
+        return false;
+    }
+    std::vector<std::uint32_t> words(std::size_t{image.width} * image.height);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            words[std::size_t{y} * image.width + x] = image.word(x, y);
+        }
+    }
+    width = image.width;
+    height = image.height;
+    pixels = std::move(words);
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "kit/Console.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kit/DynamicError.h"
+#include "kit/OffscreenConsole.h"
+#include "kit/PresentationLog.h"
+#include "kit/WindowConsole.h"
+
+namespace ptc {
+
+namespace {
+
+// Far beyond any screen; it keeps a mistyped size from becoming a huge allocation.
+constexpr int maxSide = 16384;
+
+}  // namespace
+
+Console::Console(const KitSettings& settings) : settings_(settings) {}
+
+Console::~Console() = default;
+
+void Console::open(const std::string& title, const Format& format, int pages) {
+    open(title, defaultWidth, defaultHeight, format, pages);
+}
+
+void Console::open(const std::string& title, int width, int height, const Format& format,
+                   int pages) {
+    if (open_) {
+        close();
+    }
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        throw DynamicError("invalid console size " + std::to_string(width) + "x" +
+                           std::to_string(height));
+    }
+    if (pages < 0) {
+        throw DynamicError("invalid page count " + std::to_string(pages));
+    }
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    contents_.assign(count, 0u);
+    presented_.assign(count, 0u);
+    openBackend(title, width, height);
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    contentsNew_ = false;
+    presentedValid_ = false;
+    presents_ = 0;
+    open_ = true;
+    if (settings_.presentationLog != nullptr) {
+        ++settings_.presentationLog->opens;
+    }
+}
+
+void Console::close() {
+    if (!open_) {
+        return;
+    }
+    closeBackend();
+    open_ = false;
+    width_ = 0;
+    height_ = 0;
+    format_.reset();
+    contents_ = {};
+    presented_ = {};
+    presentedValid_ = false;
+    if (settings_.presentationLog != nullptr) {
+        ++settings_.presentationLog->closes;
+    }
+}
+
+void Console::closeFromDestructor() noexcept {
+    if (open_) {
+        closeBackend();
+        open_ = false;
+        if (settings_.presentationLog != nullptr) {
+            ++settings_.presentationLog->closes;
+        }
+    }
+}
+
+void Console::requireOpen(const char* operation) const {
+    if (!open_) {
+        throw DynamicError(std::string("console ") + operation + ": the console is not open");
+    }
+}
+
+int Console::width() const {
+    requireOpen("width");
+    return width_;
+}
+
+int Console::height() const {
+    requireOpen("height");
+    return height_;
+}
+
+const Format& Console::format() const {
+    requireOpen("format");
+    return *format_;
+}
+
+void Console::update() {
+    requireOpen("update");
+    if (contentsNew_) {
+        std::swap(contents_, presented_);
+        contentsNew_ = false;
+    }
+    presentedValid_ = true;
+    presentBackend(presented_.data(), width_, height_);
+    ++presents_;
+    if (PresentationLog* log = settings_.presentationLog) {
+        ++log->presents;
+        log->lastWidth = width_;
+        log->lastHeight = height_;
+        log->lastFrame = presented_;
+    }
+}
+
+bool Console::key() {
+    requireOpen("key");
+    return keyBackend();
+}
+
+void Console::load(const std::uint32_t* pixels, int width, int height, const Format& format) {
+    requireOpen("copy");
+    if (width != width_ || height != height_) {
+        throw DynamicError("copy: surface " + std::to_string(width) + "x" + std::to_string(height) +
+                           " does not match console " + std::to_string(width_) + "x" +
+                           std::to_string(height_));
+    }
+    if (!(format == *format_)) {
+        throw DynamicError("copy: surface and console formats differ");
+    }
+    std::copy_n(pixels, contents_.size(), contents_.begin());
+    contentsNew_ = true;
+}
+
+const std::uint32_t* Console::presentedFrame() const {
+    return presentedValid_ ? presented_.data() : nullptr;
+}
+
+std::unique_ptr<Console> createConsole(const KitSettings& settings) {
+    if (settings.backend == Backend::Offscreen) {
+        return std::make_unique<OffscreenConsole>(settings);
+    }
+    return std::make_unique<WindowConsole>(settings);
+}
+
+}  // namespace ptc

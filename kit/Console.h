@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/Format.h"
+#include "kit/KitSettings.h"
+
+namespace ptc {
+
+// The console: a window showing one frame of 32-bit pixels, the key query and
+// the place a surface is copied to. The frame handling is shared; a backend
+// only says how a frame reaches the user and where key presses come from.
+class Console {
+public:
+    static constexpr int defaultWidth = 640;
+    static constexpr int defaultHeight = 480;
+
+    virtual ~Console();
+
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // The page count is a hint of the original kit; the stand-in always keeps
+    // one frame. Opening an open console closes it first.
+    void open(const std::string& title, const Format& format, int pages = 0);
+    void open(const std::string& title, int width, int height, const Format& format, int pages = 0);
+    void close();
+    bool isOpen() const { return open_; }
+
+    int width() const;
+    int height() const;
+    const Format& format() const;
+
+    // Shows the contents most recently copied in.
+    void update();
+    // True while a key press is pending.
+    bool key();
+
+    // Becomes the console's contents; the surface copy calls this.
+    void load(const std::uint32_t* pixels, int width, int height, const Format& format);
+
+    // The frame most recently shown by update(), width() x height() pixels, or
+    // null before the first update since opening.
+    const std::uint32_t* presentedFrame() const;
+    std::uint64_t presentCount() const { return presents_; }
+
+protected:
+    explicit Console(const KitSettings& settings);
+
+    // Called by the destructor of each backend, while its own members still exist.
+    void closeFromDestructor() noexcept;
+
+    const KitSettings& settings() const { return settings_; }
+
+    virtual void openBackend(const std::string& title, int width, int height) = 0;
+    virtual void presentBackend(const std::uint32_t* frame, int width, int height) = 0;
+    virtual bool keyBackend() = 0;
+    virtual void closeBackend() noexcept = 0;
+
+private:
+    void requireOpen(const char* operation) const;
+
+    KitSettings settings_;
+    bool open_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    std::optional<Format> format_;
+    // Two buffers so that update() swaps instead of copying a whole frame.
+    std::vector<std::uint32_t> contents_;
+    std::vector<std::uint32_t> presented_;
+    bool contentsNew_ = false;
+    bool presentedValid_ = false;
+    std::uint64_t presents_ = 0;
+};
+
+// A console of the backend the settings choose.
+std::unique_ptr<Console> createConsole(const KitSettings& settings);
+
+}  // namespace ptc

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace ptc {
+
+class PresentationLog;
+
+enum class Backend {
+    Window,     // a real window on the desktop (SDL2)
+    Offscreen,  // no display needed; frames stay in memory
+};
+
+// A clock that advances by a fixed step per time query instead of following
+// the wall clock, so that a run and its frame-rate text can be repeated exactly.
+struct FixedClockSettings {
+    double start = 0.0;
+    double step = 0.0;
+};
+
+// How the kit behaves for one program run. Passed by value to whoever creates
+// kit objects; the defaults give a real window and the steady wall clock.
+struct KitSettings {
+    Backend backend = Backend::Window;
+    // Window backend: show the picture scaled to the whole screen, aspect kept.
+    bool fullscreen = false;
+    // Offscreen backend: the key query answers true once this many frames have
+    // been presented (0: a key is pending from the start).
+    std::uint64_t offscreenKeyAfterFrames = 1;
+    std::optional<FixedClockSettings> fixedClock;
+    // Not owned. When set, every console records its presentations here, so
+    // that tests can see frames shown by consoles that no longer exist.
+    PresentationLog* presentationLog = nullptr;
+};
+
+}  // namespace ptc

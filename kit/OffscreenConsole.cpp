@@ -1,0 +1,21 @@
+#include "kit/OffscreenConsole.h"
+
+namespace ptc {
+
+OffscreenConsole::OffscreenConsole(const KitSettings& settings) : Console(settings) {}
+
+OffscreenConsole::~OffscreenConsole() {
+    closeFromDestructor();
+}
+
+void OffscreenConsole::openBackend(const std::string&, int, int) {}
+
+void OffscreenConsole::presentBackend(const std::uint32_t*, int, int) {}
+
+bool OffscreenConsole::keyBackend() {
+    return presentCount() >= settings().offscreenKeyAfterFrames;
+}
+
+void OffscreenConsole::closeBackend() noexcept {}
+
+}  // namespace ptc

@@ -1,0 +1,147 @@
+#include "kit/WindowConsole.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/DynamicError.h"
+
+namespace ptc {
+
+namespace {
+
+[[noreturn]] void throwSdlError(const char* operation) {
+    throw DynamicError(std::string(operation) + ": " + SDL_GetError());
+}
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// SDL falls back to drivers that show nothing ("offscreen", "dummy") when no
+// display can be reached. A window nobody can see would run forever, so those
+// count as a missing display unless the user asked for one by name.
+bool invisibleDriver(const char* name) {
+    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+}  // namespace
+
+WindowConsole::WindowConsole(const KitSettings& settings) : Console(settings) {}
+
+WindowConsole::~WindowConsole() {
+    closeFromDestructor();
+}
+
+void WindowConsole::openBackend(const std::string& title, int width, int height) {
+    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    if (!driverChosen && !environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY")) {
+        throw DynamicError("cannot open a window: no display available (DISPLAY is not set)");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throwSdlError("cannot open a window");
+    }
+    videoStarted_ = true;
+    if (!driverChosen && invisibleDriver(SDL_GetCurrentVideoDriver())) {
+        release();
+        throw DynamicError("cannot open a window: no display available");
+    }
+    keyPending_ = false;
+    try {
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (settings().fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
+        if (window_ == nullptr) {
+            throwSdlError("cannot create the window");
+        }
+        // No vertical sync: the demo shows how fast frames can be made, and the
+        // display's refresh rate would cap that number.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr) {
+            throwSdlError("cannot create a renderer for the window");
+        }
+        // The logical size keeps the picture's aspect when a full screen scales it.
+        if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) {
+            throwSdlError("cannot set the window's picture size");
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (texture_ == nullptr) {
+            throwSdlError("cannot create the window's texture");
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void WindowConsole::presentBackend(const std::uint32_t* frame, int width, int) {
+    if (SDL_UpdateTexture(texture_, nullptr, frame, width * 4) != 0) {
+        throwSdlError("cannot update the window");
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+        throwSdlError("cannot draw into the window");
+    }
+    SDL_RenderPresent(renderer_);
+    // Pumping here too keeps the window responsive to the desktop between key queries.
+    pumpEvents();
+}
+
+bool WindowConsole::keyBackend() {
+    pumpEvents();
+    return keyPending_;
+}
+
+void WindowConsole::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_QUIT:
+            keyPending_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                keyPending_ = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void WindowConsole::closeBackend() noexcept {
+    release();
+}
+
+void WindowConsole::release() noexcept {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+    }
+    keyPending_ = false;
+}
+
+}  // namespace ptc

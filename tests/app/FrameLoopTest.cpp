@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "app/FrameLoop.h"
+#include "app/Screenshot.h"
+#include "app/StandInFrame.h"
+#include "display/DisplayWindow.h"
+#include "kit/PresentationLog.h"
+
+namespace {
+
+struct RunOutcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+RunOutcome runDemoCapturing(const Options& options, const ptc::KitSettings& kit) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = runDemo(options, kit, out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+// A folder without images, so that frames hold only what the loop drew.
+std::filesystem::path noImages() {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "app-no-images";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+Options headless(std::int64_t frames, double timeStep = 0.5) {
+    Options options;
+    options.dataDir = noImages();
+    options.headless = true;
+    options.frames = frames;
+    options.timeStep = timeStep;
+    options.width = 64;
+    options.height = 48;
+    return options;
+}
+
+// What the frame loop draws at animation time t, for comparison.
+std::vector<std::uint32_t> standInFrame(std::uint32_t width, std::uint32_t height, float t) {
+    ptc::KitSettings kit;
+    kit.backend = ptc::Backend::Offscreen;
+    DisplayWindow window(kit);
+    window.open("reference", static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    renderStandInFrame(window, t);
+    return {window.pixels, window.pixels + static_cast<std::size_t>(width) * height};
+}
+
+std::vector<std::uint32_t> readPng(const std::filesystem::path& path, std::uint32_t& width,
+                                   std::uint32_t& height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+        return {};
+    }
+    width = image.width;
+    height = image.height;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) |
+                    rgb[3 * i + 2];
+    }
+    return pixels;
+}
+
+TEST(FrameLoop, AKeyPendingAtStartStillRendersAndPresentsOneFrame) {
+    const Options options = headless(100, 0.5);
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    kit.offscreenKeyAfterFrames = 0;
+    const RunOutcome r = runDemoCapturing(options, kit);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("1 frames in ", 0), 0u) << r.out;
+    // The frame's update, then the window's close showing that frame once more.
+    EXPECT_EQ(log.presents, 2u);
+    EXPECT_EQ(log.closes, 1u);
+    EXPECT_EQ(log.lastFrame, standInFrame(64, 48, 0.0f));
+}
+
+TEST(FrameLoop, EndsAfterTheFrameLimitAndPrintsTheSummary) {
+    const Options options = headless(5);
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    const RunOutcome r = runDemoCapturing(options, kit);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("5 frames in ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    EXPECT_EQ(log.presents, 6u);
+    EXPECT_EQ(log.closes, 1u);
+    // Frame n reads the fixed clock at n * 0.5 s, and t is a tenth of that.
+    EXPECT_EQ(log.lastFrame, standInFrame(64, 48, static_cast<float>(4 * 0.5 * 0.1)));
+}
+
+TEST(FrameLoop, ThePlainDemoPrintsNothing) {
+    Options options;
+    ptc::KitSettings kit;
+    kit.backend = ptc::Backend::Offscreen;
+    kit.offscreenKeyAfterFrames = 3;
+    const RunOutcome r = runDemoCapturing(options, kit);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(FrameLoop, FrameLimitEndsAWindowRunToo) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Options options;
+    options.frames = 3;
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ASSERT_EQ(kit.backend, ptc::Backend::Window);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    const RunOutcome r = runDemoCapturing(options, kit);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("3 frames in ", 0), 0u) << r.out;
+    EXPECT_EQ(log.presents, 4u);
+}
+
+TEST(FrameLoop, ScreenshotHoldsTheLastPresentedFrame) {
+    Options options = headless(3);
+    options.screenshot = std::filesystem::path(testing::TempDir()) / "frame-loop-shot.png";
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    ASSERT_EQ(runDemoCapturing(options, kit).exitCode, 0);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const std::vector<std::uint32_t> shot = readPng(*options.screenshot, width, height);
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(height, 48u);
+    EXPECT_EQ(shot, log.lastFrame);
+    std::filesystem::remove(*options.screenshot);
+}
+
+TEST(FrameLoop, AFixedClockRepeatsARunExactly) {
+    auto lastFrame = [](double startTime) {
+        Options options = headless(4, 0.25);
+        options.startTime = startTime;
+        ptc::KitSettings kit = kitSettingsFor(options);
+        ptc::PresentationLog log;
+        kit.presentationLog = &log;
+        runDemoCapturing(options, kit);
+        return log.lastFrame;
+    };
+    EXPECT_EQ(lastFrame(3.0), lastFrame(3.0));
+    EXPECT_NE(lastFrame(3.0), lastFrame(0.0));
+}
+
+TEST(FrameLoop, AWindowThatCannotOpenEndsWithExitCodeOne) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();
+    const RunOutcome r = runDemoCapturing(Options{}, ptc::KitSettings{});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(err.find("kestonia: "), std::string::npos) << err;
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+}
+
+TEST(FrameLoop, AScreenshotThatCannotBeWrittenEndsWithExitCodeOne) {
+    Options options = headless(1);
+    options.screenshot = std::filesystem::path(testing::TempDir()) / "no-such-folder" / "x.png";
+    const RunOutcome r = runDemoCapturing(options, kitSettingsFor(options));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("screenshot"), std::string::npos) << r.err;
+    // The run itself happened, so its measurement is still reported.
+    EXPECT_EQ(r.out.rfind("1 frames in ", 0), 0u) << r.out;
+}
+
+std::vector<std::uint32_t> headlessFrame(const std::filesystem::path& dataDir) {
+    Options options = headless(3, 0.1);
+    options.width = 640;
+    options.height = 480;
+    options.dataDir = dataDir;
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    testing::internal::CaptureStderr();  // the notes about missing images
+    runDemoCapturing(options, kit);
+    testing::internal::GetCapturedStderr();
+    return log.lastFrame;
+}
+
+std::size_t differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                            std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    std::size_t count = 0;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            count += a[y * 640 + x] != b[y * 640 + x] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(FrameLoop, TheFrameShowsTheRateTopLeftAndTheLogoBottomRight) {
+    const std::filesystem::path data = KESTONIA_TEST_DATA_DIR;
+    ASSERT_TRUE(std::filesystem::exists(data / "terminal2_10x18.tga") &&
+                std::filesystem::exists(data / "Kestonia.tga"))
+        << "the generated images are missing from " << data << " (build the kestonia_images target)";
+    const std::vector<std::uint32_t> withOverlays = headlessFrame(data);
+    const std::vector<std::uint32_t> without = headlessFrame(noImages());
+    ASSERT_EQ(withOverlays.size(), 640u * 480u);
+    ASSERT_EQ(without.size(), 640u * 480u);
+    // "Hz 10" in 10 x 18 glyphs, and the logo of at most 256 x 64 in the corner.
+    EXPECT_GT(differingPixels(withOverlays, without, 0, 0, 60, 18), 50u);
+    EXPECT_GT(differingPixels(withOverlays, without, 640 - 256, 480 - 64, 640, 480), 200u);
+    // Between them the picture is untouched.
+    EXPECT_EQ(differingPixels(withOverlays, without, 0, 100, 640, 380), 0u);
+}
+
+}  // namespace

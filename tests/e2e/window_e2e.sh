@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real window under a private Xvfb server: it appears with its title and
+# size, shows moving frames, and a key press ends the program with 0 in time.
+# Usage: window_e2e.sh KESTONIA_BINARY [DATA_DIR]
+set -euo pipefail
+
+exe=$1
+data=${2:-}
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+cleanup() {
+    if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in xvfb.log app.out app.err; do
+        [[ -s $work/$log ]] && { echo "--- $log" >&2; cat "$work/$log" >&2; }
+    done
+    exit 1
+}
+
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (make test installs it)"
+done
+
+# -displayfd makes the server pick a free display number and write it to fd 3
+# once it accepts clients, so parallel runs never collide.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+[[ -s $work/display ]] || fail "Xvfb did not report a display"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+args=()
+[[ -n $data && -d $data ]] && args=(--data "$data")
+"$exe" "${args[@]}" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+
+wid=$(timeout 20 xdotool search --sync --name '^Kestonia I$' | head -n1) || true
+[[ -n $wid ]] || fail "no window named 'Kestonia I' appeared"
+geometry=$(xdotool getwindowgeometry "$wid")
+[[ $geometry == *"Geometry: 640x480"* ]] || fail "unexpected window geometry: $geometry"
+
+# Two screenshots of the whole screen a moment apart: the window must show a
+# picture (not black) and it must move.
+sleep 0.5
+import -window root "$work/first.png"
+sleep 0.4
+import -window root "$work/second.png"
+mean=$(convert "$work/first.png" -format '%[fx:mean]' info:)
+awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is dark (mean $mean)"
+changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
+awk -v c="$changed" 'BEGIN { exit !(c + 0 > 1000) }' || fail "the frames do not move ($changed pixels changed)"
+
+xdotool windowfocus --sync "$wid"
+xdotool key space
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 5 s after the key press"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[[ $status -eq 0 ]] || fail "exit code $status after the key press"
+echo "window e2e passed"

@@ -1,0 +1,155 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "kit/Console.h"
+#include "kit/DynamicError.h"
+#include "kit/PresentationLog.h"
+#include "kit/Surface.h"
+
+namespace {
+
+const ptc::Format rgb32(32, 0xff0000u, 0xff00u, 0xffu, 0u);
+
+ptc::KitSettings offscreen(std::uint64_t keyAfter = 1, ptc::PresentationLog* log = nullptr) {
+    ptc::KitSettings settings;
+    settings.backend = ptc::Backend::Offscreen;
+    settings.offscreenKeyAfterFrames = keyAfter;
+    settings.presentationLog = log;
+    return settings;
+}
+
+void present(ptc::Surface& surface, ptc::Console& console, std::uint32_t value) {
+    std::uint32_t* pixels = surface.lock();
+    std::fill_n(pixels, surface.width() * surface.height(), value);
+    surface.unlock();
+    surface.copy(console);
+    console.update();
+}
+
+TEST(OffscreenConsole, UnsizedOpenGivesTheDefault640By480) {
+    auto console = ptc::createConsole(offscreen());
+    console->open("Kestonia I", rgb32, 0);
+    EXPECT_EQ(console->width(), 640);
+    EXPECT_EQ(console->height(), 480);
+}
+
+TEST(OffscreenConsole, SizedOpenUsesTheSize) {
+    auto console = ptc::createConsole(offscreen());
+    console->open("t", 321, 17, rgb32, 0);
+    EXPECT_EQ(console->width(), 321);
+    EXPECT_EQ(console->height(), 17);
+}
+
+TEST(OffscreenConsole, RejectsBadSizesAndUseWhileClosed) {
+    auto console = ptc::createConsole(offscreen());
+    EXPECT_THROW(console->open("t", 0, 10, rgb32), ptc::DynamicError);
+    EXPECT_THROW(console->open("t", 10, -1, rgb32), ptc::DynamicError);
+    EXPECT_THROW(console->open("t", 1 << 20, 1 << 20, rgb32), ptc::DynamicError);
+    EXPECT_THROW(console->update(), ptc::DynamicError);
+    EXPECT_THROW(console->key(), ptc::DynamicError);
+    EXPECT_THROW(console->width(), ptc::DynamicError);
+}
+
+TEST(OffscreenConsole, KeepsTheLastPresentedFrame) {
+    auto console = ptc::createConsole(offscreen());
+    console->open("t", 4, 4, rgb32);
+    ptc::Surface surface(4, 4, rgb32);
+    EXPECT_EQ(console->presentedFrame(), nullptr);
+    present(surface, *console, 0x112233u);
+    present(surface, *console, 0x445566u);
+    ASSERT_NE(console->presentedFrame(), nullptr);
+    EXPECT_EQ(console->presentedFrame()[15], 0x445566u);
+    EXPECT_EQ(console->presentCount(), 2u);
+    // An update without a new copy shows the same frame again.
+    console->update();
+    EXPECT_EQ(console->presentedFrame()[0], 0x445566u);
+    EXPECT_EQ(console->presentCount(), 3u);
+}
+
+TEST(OffscreenConsole, KeyIsPendingOnceTheConfiguredFramesArePresented) {
+    for (const std::uint64_t keyAfter : {0u, 1u, 3u}) {
+        auto console = ptc::createConsole(offscreen(keyAfter));
+        console->open("t", 4, 4, rgb32);
+        ptc::Surface surface(4, 4, rgb32);
+        std::uint64_t presented = 0;
+        while (!console->key() && presented < 10) {
+            present(surface, *console, 0u);
+            ++presented;
+        }
+        EXPECT_EQ(presented, keyAfter);
+    }
+}
+
+TEST(OffscreenConsole, RecordsIntoThePresentationLogBeyondItsLifetime) {
+    ptc::PresentationLog log;
+    {
+        auto console = ptc::createConsole(offscreen(1, &log));
+        console->open("t", 2, 2, rgb32);
+        ptc::Surface surface(2, 2, rgb32);
+        present(surface, *console, 0xabcdefu);
+    }
+    EXPECT_EQ(log.opens, 1u);
+    EXPECT_EQ(log.closes, 1u);  // the destructor closed the open console
+    EXPECT_EQ(log.presents, 1u);
+    EXPECT_EQ(log.lastWidth, 2);
+    EXPECT_EQ(log.lastFrame, std::vector<std::uint32_t>(4, 0xabcdefu));
+}
+
+// The window backend on SDL's dummy video driver: a real SDL window without a screen.
+class DummyVideoWindow : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
+};
+
+TEST_F(DummyVideoWindow, OpensPresentsAndReportsNoKeyUntilOne) {
+    auto console = ptc::createConsole({});
+    console->open("Kestonia I", rgb32);
+    EXPECT_EQ(console->width(), 640);
+    ptc::Surface surface(640, 480, rgb32);
+    present(surface, *console, 0x808080u);
+    EXPECT_FALSE(console->key());
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    EXPECT_TRUE(console->key());
+    EXPECT_TRUE(console->key());  // stays pending: nothing reads it away
+    console->close();
+}
+
+TEST_F(DummyVideoWindow, ClosingTheWindowCountsAsAKeyPress) {
+    for (const bool quitEvent : {true, false}) {
+        auto console = ptc::createConsole({});
+        console->open("Kestonia I", 64, 48, rgb32);
+        EXPECT_FALSE(console->key());
+        SDL_Event event{};
+        if (quitEvent) {
+            event.type = SDL_QUIT;
+        } else {
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_CLOSE;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        EXPECT_TRUE(console->key()) << (quitEvent ? "quit" : "window close");
+    }
+}
+
+TEST(WindowConsole, WithoutADisplayOpenFailsWithTheReason) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    auto console = ptc::createConsole({});
+    try {
+        console->open("Kestonia I", rgb32);
+        FAIL() << "open succeeded without a display";
+    } catch (const ptc::DynamicError& error) {
+        EXPECT_NE(std::string(error.what()).find("no display"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(console->isOpen());
+}
+
+}  // namespace
