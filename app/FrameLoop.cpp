@@ -8,19 +8,16 @@
 
 #include "app/RunSummary.h"
 #include "app/Screenshot.h"
-#include "app/StandInFrame.h"
+#include "app/DemoScene.h"
+#include "app/ImagePath.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
+#include "render/Renderer.h"
 
 namespace {
 
 using WallClock = std::chrono::steady_clock;
-
-// Image files by the name the user knows them: plain in the working directory.
-std::string imagePath(const std::filesystem::path& dataDir, const char* name) {
-    return dataDir == "." ? std::string(name) : (dataDir / name).string();
-}
 
 double secondsBetween(WallClock::time_point from, WallClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -55,8 +52,13 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     const Image logo(imagePath(options.dataDir, "Kestonia.tga"));
     // Once, from the size the kit chose when the window opened.
     const LogoPlacement logoPlacement = placeLogo(logo, window.width, window.height);
-    // Renderer, the seven materials, the world with its planes and spheres, and
-    // the light list are created here when the renderer and the demo scene land.
+    // The renderer reads the window's size and gamma, so it comes after both.
+    Renderer renderer(window);
+    DemoScene::configure(renderer);
+    renderer.setThreadCount(threadCount(options));
+    renderer.setTraceAll(options.traceAll);
+    // The materials, the world with its planes and spheres, and the lights.
+    DemoScene scene(options.dataDir);
 
     const std::optional<std::int64_t> limit = frameLimit(options);
     std::vector<double> frameSeconds;
@@ -65,11 +67,13 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     }
     const WallClock::time_point loopStart = WallClock::now();
     WallClock::time_point passStart = loopStart;
+    RayCounters counted;
     bool keyPressed = false;
     do {
         const float t = static_cast<float>(window.time() * 0.1);
-        // The scene's animation step with t and the renderer's render() replace this.
-        renderStandInFrame(window, t);
+        scene.animate(renderer, t);
+        renderer.render(scene.root(), scene.lightList());
+        counted += renderer.lastFrameCounters();
         drawLogo(logo, logoPlacement, window.pixels, window.width);
         keyPressed = window.update();
 
@@ -93,7 +97,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         }
     }
     if (limit || options.headless) {
-        out << formatRunSummary(frameSeconds, totalSeconds) << '\n' << std::flush;
+        const std::string extra =
+            options.stats ? formatRayStatistics(counted, frameSeconds.size()) : std::string();
+        out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }
 
     // Teardown happens as the locals go out of scope: the light list, the

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #ifndef KESTONIA_VERSION
 #define KESTONIA_VERSION "unknown"
@@ -16,12 +17,12 @@
 
 namespace {
 
-// The frame renderer samples every fourth pixel and interpolates between, so
-// each side must be at least 4 and leave 0 or 1 when divided by 4. The upper
-// bound keeps a typing slip from asking for gigabytes of pixels.
-constexpr int minSide = 4;
+// The upper bound keeps a typing slip from asking for gigabytes of pixels.
+constexpr int minSide = 1;
 constexpr int maxSide = 8192;
 constexpr std::int64_t maxFrames = 1'000'000'000;
+// More threads than this only cost memory and switching.
+constexpr std::uint32_t maxThreads = 1024;
 
 std::string checkSize(const std::string& text) {
     static const std::regex pattern("([0-9]{1,6})[xX]([0-9]{1,6})");
@@ -32,10 +33,9 @@ std::string checkSize(const std::string& text) {
     const int w = std::stoi(match[1].str());
     const int h = std::stoi(match[2].str());
     for (const int side : {w, h}) {
-        if (side < minSide || side > maxSide || side % 4 > 1) {
+        if (side < minSide || side > maxSide) {
             return "'" + text + "': width and height must each be between " +
-                   std::to_string(minSide) + " and " + std::to_string(maxSide) +
-                   " and leave 0 or 1 when divided by 4 (e.g. 640x480, 1281x721)";
+                   std::to_string(minSide) + " and " + std::to_string(maxSide);
         }
     }
     return {};
@@ -96,6 +96,15 @@ std::string checkFrameCount(const std::string& text) {
     return {};
 }
 
+std::string checkThreads(const std::string& text) {
+    static const std::regex pattern("[0-9]{1,5}");
+    if (!std::regex_match(text, pattern) || std::stoul(text) > maxThreads) {
+        return "expected a whole number of threads from 0 (every hardware thread) to " +
+               std::to_string(maxThreads) + ", got '" + text + "'";
+    }
+    return {};
+}
+
 std::string checkDirectory(const std::string& text) {
     std::error_code ec;
     if (!std::filesystem::is_directory(text, ec)) {
@@ -122,6 +131,12 @@ std::string oneLine(std::string text) {
 }
 
 }  // namespace
+
+std::uint32_t threadCount(const Options& options) {
+    if (options.threads != 0) return options.threads;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware != 0 ? hardware : 1;
+}
 
 std::optional<std::int64_t> frameLimit(const Options& options) {
     if (options.frames) {
@@ -177,6 +192,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--data", dataDir, "Folder the image files are read from (default: .)")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
+    app.add_option("--threads", options.threads,
+                   "Threads that share each frame, at most 1024; 0 or none: every hardware "
+                   "thread. More threads than cores work, but gain nothing")
+        ->type_name("N")
+        ->check(validator(checkThreads));
+    app.add_flag("--trace-all", options.traceAll,
+                 "Trace every pixel instead of interpolating between agreeing samples "
+                 "(the exact picture, for comparison)");
+    app.add_flag("--stats", options.stats,
+                 "Add the points traced and interpolated and the rays of each kind, per "
+                 "frame, to the summary line");
 
     try {
         app.parse(argc, argv);

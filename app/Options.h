@@ -18,7 +18,16 @@ struct Options {
     double startTime = 0.0;
     std::optional<std::filesystem::path> screenshot;
     std::filesystem::path dataDir = ".";
+    // Threads that share each frame; 0: every hardware thread.
+    std::uint32_t threads = 0;
+    // Trace every pixel instead of interpolating between agreeing neighbours.
+    bool traceAll = false;
+    // Add the per-frame sample and ray counts to the summary line.
+    bool stats = false;
 };
+
+// The number of threads a run uses: the option's, or every hardware thread.
+std::uint32_t threadCount(const Options& options);
 
 // A headless run without --frames stops after this many frames.
 inline constexpr std::int64_t headlessDefaultFrames = 100;

@@ -1,5 +1,7 @@
 #include "app/RunSummary.h"
 
+#include "render/RayCounters.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -39,4 +41,17 @@ std::string formatRunSummary(const std::vector<double>& frameSeconds, double tot
         line += extra;
     }
     return line;
+}
+
+std::string formatRayStatistics(const RayCounters& total, std::size_t frames) {
+    const double n = frames != 0 ? static_cast<double>(frames) : 1.0;
+    auto perFrame = [n](std::uint64_t count) { return static_cast<double>(count) / n; };
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "[per frame: %.0f traced, %.0f interpolated; rays: %.0f camera, %.0f shadow, "
+                  "%.0f reflected, %.0f refracted]",
+                  perFrame(total.tracedPoints), perFrame(total.interpolatedPoints),
+                  perFrame(total.cameraRays), perFrame(total.shadowRays),
+                  perFrame(total.reflectedRays), perFrame(total.refractedRays));
+    return text;
 }

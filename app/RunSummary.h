@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,3 +11,10 @@
 // follows after a space (further measurements of the same run).
 std::string formatRunSummary(const std::vector<double>& frameSeconds, double totalSeconds,
                              std::string_view extra = {});
+
+struct RayCounters;
+
+// The per-frame averages of a run's counts, for the summary line, e.g.
+// "[per frame: 46316 traced, 262005 interpolated; rays: 46316 camera, 169032
+// shadow, 11856 reflected, 6200 refracted]".
+std::string formatRayStatistics(const RayCounters& total, std::size_t frames);

@@ -10,9 +10,10 @@
 
 #include "app/FrameLoop.h"
 #include "app/Screenshot.h"
-#include "app/StandInFrame.h"
+#include "app/DemoScene.h"
 #include "display/DisplayWindow.h"
 #include "kit/PresentationLog.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -47,13 +48,20 @@ Options headless(std::int64_t frames, double timeStep = 0.5) {
     return options;
 }
 
-// What the frame loop draws at animation time t, for comparison.
-std::vector<std::uint32_t> standInFrame(std::uint32_t width, std::uint32_t height, float t) {
+// The demo frame at animation time t without any images, for comparison.
+std::vector<std::uint32_t> demoFrame(std::uint32_t width, std::uint32_t height, float t) {
     ptc::KitSettings kit;
     kit.backend = ptc::Backend::Offscreen;
     DisplayWindow window(kit);
     window.open("reference", static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-    renderStandInFrame(window, t);
+    window.gamma = 1.0f;
+    Renderer renderer(window);
+    DemoScene::configure(renderer);
+    testing::internal::CaptureStderr();  // the notes about missing images
+    DemoScene scene(noImages());
+    testing::internal::GetCapturedStderr();
+    scene.animate(renderer, t);
+    renderer.render(scene.root(), scene.lightList());
     return {window.pixels, window.pixels + static_cast<std::size_t>(width) * height};
 }
 
@@ -92,7 +100,7 @@ TEST(FrameLoop, AKeyPendingAtStartStillRendersAndPresentsOneFrame) {
     // The frame's update, then the window's close showing that frame once more.
     EXPECT_EQ(log.presents, 2u);
     EXPECT_EQ(log.closes, 1u);
-    EXPECT_EQ(log.lastFrame, standInFrame(64, 48, 0.0f));
+    EXPECT_EQ(log.lastFrame, demoFrame(64, 48, 0.0f));
 }
 
 TEST(FrameLoop, EndsAfterTheFrameLimitAndPrintsTheSummary) {
@@ -107,7 +115,7 @@ TEST(FrameLoop, EndsAfterTheFrameLimitAndPrintsTheSummary) {
     EXPECT_EQ(log.presents, 6u);
     EXPECT_EQ(log.closes, 1u);
     // Frame n reads the fixed clock at n * 0.5 s, and t is a tenth of that.
-    EXPECT_EQ(log.lastFrame, standInFrame(64, 48, static_cast<float>(4 * 0.5 * 0.1)));
+    EXPECT_EQ(log.lastFrame, demoFrame(64, 48, static_cast<float>(4 * 0.5 * 0.1)));
 }
 
 TEST(FrameLoop, ThePlainDemoPrintsNothing) {
@@ -218,8 +226,17 @@ TEST(FrameLoop, TheFrameShowsTheRateTopLeftAndTheLogoBottomRight) {
     ASSERT_TRUE(std::filesystem::exists(data / "terminal2_10x18.tga") &&
                 std::filesystem::exists(data / "Kestonia.tga"))
         << "the generated images are missing from " << data << " (build the kestonia_images target)";
+    // The same scene images, but no font and no logo.
+    const std::filesystem::path texturesOnly =
+        std::filesystem::path(testing::TempDir()) / "app-textures-only";
+    std::filesystem::create_directories(texturesOnly);
+    for (const char* name : {"texbric3.tga", "bumbric2.tga", "texwood.tga", "texgreen.tga",
+                             "texmarble.tga", "bumwater.tga"}) {
+        std::filesystem::copy_file(data / name, texturesOnly / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     const std::vector<std::uint32_t> withOverlays = headlessFrame(data);
-    const std::vector<std::uint32_t> without = headlessFrame(noImages());
+    const std::vector<std::uint32_t> without = headlessFrame(texturesOnly);
     ASSERT_EQ(withOverlays.size(), 640u * 480u);
     ASSERT_EQ(without.size(), 640u * 480u);
     // "Hz 10" in 10 x 18 glyphs, and the logo of at most 256 x 64 in the corner.

@@ -87,7 +87,6 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--bogus"}, "--bogus"},
         {{"--size", "0x0"}, "--size"},
         {{"--size", "abc"}, "--size"},
-        {{"--size", "642x480"}, "--size"},  // the renderer needs a side of 4k or 4k + 1
         {{"--size", "99999x480"}, "--size"},
         {{"--size"}, "--size"},
         {{"--frames", "-3"}, "--frames"},

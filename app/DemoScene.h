@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "scene/LightList.h"
+#include "scene/World.h"
+
+class Light;
+class Material;
+class Renderer;
+
+// The demo's fixed scene: a closed room of six textured half-spaces, three
+// marble balls with a glass ball on top, and three coloured lights. Its
+// members are declared in creation order, so they are destroyed in reverse:
+// the lights, then the world with its objects, then the materials.
+class DemoScene {
+public:
+    // Reads the images from `dataDir`; a missing or unusable image leaves its
+    // material with the documented fallback.
+    explicit DemoScene(const std::filesystem::path& dataDir);
+    ~DemoScene();
+
+    DemoScene(const DemoScene&) = delete;
+    DemoScene& operator=(const DemoScene&) = delete;
+
+    // The renderer settings that hold for the whole run; the animation
+    // replaces the camera placement before the first frame.
+    static void configure(Renderer& renderer);
+
+    // Camera and lights at time t (the clock's seconds x 0.1).
+    void animate(Renderer& renderer, float t);
+
+    const World& root() const { return *world; }
+    const LightList& lightList() const { return lights; }
+
+private:
+    std::array<std::unique_ptr<Material>, 7> materials;
+    std::unique_ptr<World> world;
+    LightList lights;
+    std::array<Light*, 3> movingLights{};
+};

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The frame benchmark: the real program, offscreen, on the fixed-step clock, at
+# three picture sizes and a range of thread counts. Prints a table of median
+# frame times, writes it as CSV and plots the speed-up over one thread.
+#
+#   bench/frame_bench.sh [program] [data folder] [output folder]
+#
+# FRAMES (default 300) sets the frames per run.
+set -euo pipefail
+
+program=${1:-build/kestonia}
+data=${2:-build/data}
+out=${3:-build/bench}
+frames=${FRAMES:-300}
+cores=$(nproc)
+
+mkdir -p "$out"
+csv="$out/frame_bench.csv"
+echo "size,threads,median_ms,fps,speedup" > "$csv"
+
+# 1, 2, 4, 8, ... and every core at the end.
+thread_counts=()
+for ((t = 1; t < cores; t *= 2)); do thread_counts+=("$t"); done
+thread_counts+=("$cores")
+
+printf '%-10s %8s %12s %10s %9s\n' size threads "median ms" fps speed-up
+for size in 640x480 1280x720 1920x1080; do
+    single=""
+    for threads in "${thread_counts[@]}"; do
+        line=$("$program" --headless --frames "$frames" --time-step 0.02 --size "$size" \
+            --threads "$threads" --data "$data" 2>/dev/null)
+        median=$(sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$line")
+        if [[ -z "$median" ]]; then
+            echo "frame_bench: no summary line from $program for $size with $threads threads" >&2
+            exit 1
+        fi
+        [[ -n "$single" ]] || single=$median
+        fps=$(awk -v m="$median" 'BEGIN { printf "%.1f", 1000 / m }')
+        speedup=$(awk -v s="$single" -v m="$median" 'BEGIN { printf "%.2f", s / m }')
+        printf '%-10s %8s %12s %10s %9s\n' "$size" "$threads" "$median" "$fps" "$speedup"
+        echo "$size,$threads,$median,$fps,$speedup" >> "$csv"
+    done
+done
+
+if command -v gnuplot >/dev/null; then
+    gnuplot <<PLOT
+set terminal png size 800,520 font ",11"
+set output "$out/frame_bench_speedup.png"
+set datafile separator ","
+set title "Kestonia I: speed-up over one thread ($cores cores, $frames frames per run)"
+set xlabel "threads"
+set ylabel "speed-up"
+set key top left
+set grid
+set xrange [1:$cores]
+set yrange [0:$cores]
+plot x title "ideal" with lines dashtype 2 linecolor rgb "#999999", \
+     for [s in "640x480 1280x720 1920x1080"] \
+     "< grep '^".s.",' $csv" using 2:5 title s with linespoints linewidth 2
+PLOT
+    echo "wrote $csv and $out/frame_bench_speedup.png"
+else
+    echo "wrote $csv (gnuplot not found: no plot)"
+fi
