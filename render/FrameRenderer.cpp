@@ -22,6 +22,18 @@ namespace {
 
 constexpr std::uint32_t bandsPerRun = 4;
 
+// Runs body(0) to body(count - 1): shared out among the threads of the
+// parallel region the caller is in, or all by the caller when it is in none.
+template <class Body>
+void shareOut(std::uint32_t count, Body&& body) {
+    if (omp_in_parallel()) {
+#pragma omp for schedule(dynamic)
+        for (std::uint32_t i = 0; i < count; ++i) body(i);
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i) body(i);
+    }
+}
+
 }  // namespace
 
 void Renderer::render(const SceneObject& root, const LightList& lights) {
@@ -30,48 +42,52 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     const SceneObject* start = root.innermostContaining(position);
     if (start == nullptr) start = &root;
     flatScene.build(root);
-    const FlatScene::Node startMedium = flatScene.find(start);
-    const float halfWidth = static_cast<float>(width) * 0.5f;
-    const float halfHeight = static_cast<float>(height) * 0.5f;
+    const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
+                           static_cast<float>(height) * 0.5f, window->pixels};
     for (ThreadCounters& slot : threadCounters) slot.counters = {};
-    std::uint32_t* const pixels = window->pixels;
 
-    const std::uint32_t bands = gridHeight / 4;
-    const std::uint32_t runs = (bands + bandsPerRun - 1) / bandsPerRun;
-
+    // One thread works without a parallel region: the runtime would set one
+    // up afresh, with an allocation, on every frame.
+    if (threadCount == 1) {
+        renderShare(share, 0);
+    } else {
 #pragma omp parallel num_threads(threadCount)
-    {
-        // Each thread aims its own camera ray; only its direction changes.
-        FrameContext frame{Ray(position, forward, 1, 1.0f), startMedium, &lights, halfWidth,
-                           halfHeight, &threadCounters[omp_get_thread_num()].counters, pixels,
-                           {}};
-        flatScene.prepareOrigin(startMedium, frame.cameraRay.origin, frame.cameraTerms);
-        if (traceAll) {
-#pragma omp for schedule(dynamic)
-            for (std::uint32_t y = 0; y < height; ++y) {
-                for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
-                if (pixels != nullptr) outputRow(pixels, y);
-            }
-        } else {
-            // The grid rows where runs meet, and the last one.
-#pragma omp for schedule(dynamic)
-            for (std::uint32_t run = 0; run <= runs; ++run) {
-                rowTask(frame, std::min(run * bandsPerRun, bands));
-            }
-#pragma omp for schedule(dynamic)
-            for (std::uint32_t run = 0; run < runs; ++run) {
-                const std::uint32_t first = run * bandsPerRun;
-                const std::uint32_t end = std::min(first + bandsPerRun, bands);
-                for (std::uint32_t band = first; band < end; ++band) {
-                    if (band + 1 < end) rowTask(frame, band + 1);
-                    bandTask(frame, band);
-                }
-            }
-        }
+        renderShare(share, static_cast<std::uint32_t>(omp_get_thread_num()));
     }
 
     frameCounters = {};
     for (const ThreadCounters& slot : threadCounters) frameCounters += slot.counters;
+}
+
+// One thread's part of a frame. The loops share their work among the threads
+// of the enclosing parallel region, or run whole without one.
+void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
+    // Each thread aims its own camera ray; only its direction changes.
+    FrameContext frame{Ray(position, forward, 1, 1.0f), share.startMedium, share.lights,
+                       share.halfWidth, share.halfHeight, &threadCounters[thread].counters,
+                       share.pixels, {}};
+    flatScene.prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
+    if (traceAll) {
+        shareOut(height, [&](std::uint32_t y) {
+            for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
+            if (frame.pixels != nullptr) outputRow(frame.pixels, y);
+        });
+        return;
+    }
+    const std::uint32_t bands = gridHeight / 4;
+    const std::uint32_t runs = (bands + bandsPerRun - 1) / bandsPerRun;
+    // The grid rows where runs meet, and the last one.
+    shareOut(runs + 1, [&](std::uint32_t run) {
+        rowTask(frame, std::min(run * bandsPerRun, bands));
+    });
+    shareOut(runs, [&](std::uint32_t run) {
+        const std::uint32_t first = run * bandsPerRun;
+        const std::uint32_t end = std::min(first + bandsPerRun, bands);
+        for (std::uint32_t band = first; band < end; ++band) {
+            if (band + 1 < end) rowTask(frame, band + 1);
+            bandTask(frame, band);
+        }
+    });
 }
 
 void Renderer::rowTask(FrameContext& frame, std::uint32_t band) {

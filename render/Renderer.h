@@ -87,6 +87,15 @@ public:
 private:
     enum class RayKind { Camera, Reflected, Refracted };
 
+    // What all threads of a frame share.
+    struct FrameShare {
+        FlatScene::Node startMedium;
+        const LightList* lights;
+        float halfWidth;
+        float halfHeight;
+        std::uint32_t* pixels;
+    };
+
     // What one thread needs while it works on a frame.
     struct FrameContext {
         Ray cameraRay;
@@ -117,6 +126,7 @@ private:
 
     // The steps of a frame, each over one row of samples (see FrameRenderer.cpp
     // for how they are ordered and shared among threads).
+    void renderShare(const FrameShare& share, std::uint32_t thread);
     void rowTask(FrameContext& frame, std::uint32_t band);
     void bandTask(FrameContext& frame, std::uint32_t band);
     void gridRow(FrameContext& frame, std::uint32_t y);
