@@ -27,16 +27,24 @@ Color4 Texture::getColor(float u, float v) const {
     const std::int32_t x = truncateToInt32(u * scaleU);
     const std::int32_t y = truncateToInt32(v * scaleV);
     if (wrapByMask) [[likely]] {
-        return texels[(y & maskV) * static_cast<std::int32_t>(pitch) + (x & maskU)];
+        return unpack(static_cast<std::size_t>((y & maskV) * static_cast<std::int32_t>(pitch) +
+                                               (x & maskU)));
     }
     return wrappedTexel(x, y);
+}
+
+Color4 Texture::unpack(std::size_t index) const {
+    const std::uint32_t bytes = packedTexels[index];
+    return Color4{static_cast<float>(bytes & 0xffu) * byteToChannel,
+                  static_cast<float>((bytes >> 8) & 0xffu) * byteToChannel,
+                  static_cast<float>((bytes >> 16) & 0xffu) * byteToChannel, 0.0f};
 }
 
 Color4 Texture::wrappedTexel(std::int32_t x, std::int32_t y) const {
     if (!texels) {
         return color;
     }
-    return texels[wrapIndex(y, height) * pitch + wrapIndex(x, width)];
+    return unpack(std::size_t{wrapIndex(y, height)} * pitch + wrapIndex(x, width));
 }
 
 Color4 Texture::getTexel(std::int32_t index) const { return texels[index]; }
@@ -71,6 +79,7 @@ bool Texture::load(const char* fileName) {
     const std::uint32_t rowLength = w + 1;
     const std::uint32_t count = rowLength * (h + 1);
     auto table = std::make_unique<Color4[]>(count);
+    auto packed = std::make_unique<std::uint32_t[]>(count);
 
     // Rows in file order (bottom first), because the average is the mean of
     // the row means accumulated in single precision: the order of the sums
@@ -83,6 +92,7 @@ bool Texture::load(const char* fileName) {
         const std::uint32_t y = h - 1 - k;
         const std::uint8_t* pixel = image.row(y);
         Color4* entry = &table[std::size_t{y} * rowLength];
+        std::uint32_t* packedEntry = &packed[std::size_t{y} * rowLength];
         float sumR = 0.0f;
         float sumG = 0.0f;
         float sumB = 0.0f;
@@ -90,6 +100,8 @@ bool Texture::load(const char* fileName) {
             entry[x] = Color4{static_cast<float>(pixel[2]) * byteToChannel,
                               static_cast<float>(pixel[1]) * byteToChannel,
                               static_cast<float>(pixel[0]) * byteToChannel, 0.0f};
+            packedEntry[x] = std::uint32_t{pixel[2]} | std::uint32_t{pixel[1]} << 8 |
+                             std::uint32_t{pixel[0]} << 16;
             sumR += entry[x].r;
             sumG += entry[x].g;
             sumB += entry[x].b;
@@ -106,13 +118,17 @@ bool Texture::load(const char* fileName) {
     // The wrap-around copies: the extra row, the extra column, the corner.
     for (std::uint32_t x = 0; x < w; ++x) {
         table[std::size_t{h} * rowLength + x] = table[x];
+        packed[std::size_t{h} * rowLength + x] = packed[x];
     }
     for (std::uint32_t y = 0; y < h; ++y) {
         table[std::size_t{y} * rowLength + w] = table[std::size_t{y} * rowLength];
+        packed[std::size_t{y} * rowLength + w] = packed[std::size_t{y} * rowLength];
     }
     table[std::size_t{h} * rowLength + w] = table[0];
+    packed[std::size_t{h} * rowLength + w] = packed[0];
 
     texels = std::move(table);
+    packedTexels = std::move(packed);
     width = w;
     height = h;
     texelCount = count;

@@ -48,6 +48,14 @@ protected:
 
 private:
     Color4 wrappedTexel(std::int32_t x, std::int32_t y) const;
+    // The entry of `texels` at an index, rebuilt from its bytes.
+    Color4 unpack(std::size_t index) const;
+
+    // The same table with the image's three bytes per entry (red lowest): a
+    // quarter of the memory, so that the per-pixel lookups of a frame stay in
+    // the processor's cache. Each channel is byte x (1/255) again, computed as
+    // load computed it, so every lookup returns exactly the entry of `texels`.
+    std::unique_ptr<std::uint32_t[]> packedTexels;
 
     // Set by load. Both sides powers of two (the 128 x 128 images of the demo)
     // wrap with a mask, any other size with a remainder; no table at all

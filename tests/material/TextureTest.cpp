@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -83,6 +84,21 @@ TEST_F(SquareTexture, SamplesNearestTexelWithWrapAround) {
     texture.setScale(1.0f, 1.0f);
     expectColor(texture.getColor(130.7f, 5.2f), expectedTexel(2, 5), "(130.7, 5.2) at scale 1");
     expectColor(texture.getColor(-0.5f, -1.5f), expectedTexel(0, 127), "(-0.5, -1.5) at scale 1");
+}
+
+// The sampler reads a compact copy of the table; every answer must still be
+// the table's own entry, to the bit.
+TEST_F(SquareTexture, EveryLookupIsItsTableEntry) {
+    Texture texture = makeTexture(path);
+    texture.setScale(1.0f, 1.0f);
+    for (std::int32_t y = 0; y < 128; ++y) {
+        for (std::int32_t x = 0; x < 128; ++x) {
+            const Color4 sampled =
+                texture.getColor(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            const Color4 entry = texture.getTexel(y * 129 + x);
+            ASSERT_EQ(std::memcmp(&sampled, &entry, sizeof sampled), 0) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(SquareTexture, SurvivesCoordinatesBeyondTheIntegerRange) {
