@@ -24,13 +24,16 @@ Texture::Texture(const Vector2& perturbation, const char* fileName, float ambien
 Texture::~Texture() = default;
 
 Color4 Texture::getColor(float u, float v) const {
-    const std::int32_t x = truncateToInt32(u * scaleU);
-    const std::int32_t y = truncateToInt32(v * scaleV);
     if (wrapByMask) [[likely]] {
-        return unpack(static_cast<std::size_t>((y & maskV) * static_cast<std::int32_t>(pitch) +
-                                               (x & maskU)));
+        return maskedLookup()(u, v);
     }
-    return wrappedTexel(x, y);
+    return wrappedTexel(truncateToInt32(u * scaleU), truncateToInt32(v * scaleV));
+}
+
+bool Texture::texelLookup(TexelLookup& lookup) const {
+    if (!wrapByMask) return false;
+    lookup = maskedLookup();
+    return true;
 }
 
 Color4 Texture::unpack(std::size_t index) const {

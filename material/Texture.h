@@ -4,6 +4,30 @@
 #include <memory>
 
 #include "material/Material.h"
+#include "material/TexelIndex.h"
+
+// The nearest-texel lookup of an image whose sides are powers of two (the
+// demo's 128 x 128 images): u and v scaled, truncated toward zero, wrapped by
+// masks, and the entry rebuilt from its bytes.
+struct TexelLookup {
+    const std::uint32_t* packedTexels = nullptr;
+    float scaleU = 0.0f;
+    float scaleV = 0.0f;
+    std::int32_t pitch = 0;
+    std::int32_t maskU = 0;
+    std::int32_t maskV = 0;
+
+    Color4 operator()(float u, float v) const {
+        const std::int32_t x = truncateToInt32(u * scaleU);
+        const std::int32_t y = truncateToInt32(v * scaleV);
+        const std::uint32_t bytes =
+            packedTexels[static_cast<std::size_t>((y & maskV) * pitch + (x & maskU))];
+        constexpr float byteToChannel = 0.003921569f;
+        return Color4{static_cast<float>(bytes & 0xffu) * byteToChannel,
+                      static_cast<float>((bytes >> 8) & 0xffu) * byteToChannel,
+                      static_cast<float>((bytes >> 16) & 0xffu) * byteToChannel, 0.0f};
+    }
+};
 
 // A material whose colour comes from an image, sampled at the nearest texel.
 // The table has one extra column and one extra row repeating the opposite
@@ -37,6 +61,12 @@ public:
     // True when the image was read. On failure nothing changes.
     virtual bool load(const char* fileName);
 
+    // For callers that sample one texture many times without a virtual call:
+    // true, with `lookup` filled, when getColor (u, v) is exactly that lookup
+    // as long as the texture is not changed (an image with sides that are
+    // powers of two); false otherwise.
+    bool texelLookup(TexelLookup& lookup) const;
+
 protected:
     std::unique_ptr<Color4[]> texels;
     std::uint32_t width = 0;
@@ -50,6 +80,9 @@ private:
     Color4 wrappedTexel(std::int32_t x, std::int32_t y) const;
     // The entry of `texels` at an index, rebuilt from its bytes.
     Color4 unpack(std::size_t index) const;
+    TexelLookup maskedLookup() const {
+        return {packedTexels.get(), scaleU, scaleV, static_cast<std::int32_t>(pitch), maskU, maskV};
+    }
 
     // The same table with the image's three bytes per entry (red lowest): a
     // quarter of the memory, so that the per-pixel lookups of a frame stay in

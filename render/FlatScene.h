@@ -57,6 +57,8 @@ public:
 
     // The entry of an object of the tree, or none.
     Node find(const SceneObject* object) const;
+    // The number of entries: nodes run from 0 to size() - 1.
+    Node size() const { return static_cast<Node>(entries.size()); }
 
     const SceneObject* object(Node node) const { return entries[node].object; }
     const Material& material(Node node) const { return *entries[node].object->material; }

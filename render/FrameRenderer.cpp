@@ -42,6 +42,7 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     const SceneObject* start = root.innermostContaining(position);
     if (start == nullptr) start = &root;
     flatScene.build(root);
+    surfaceColors.build(flatScene);
     const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
                            static_cast<float>(height) * 0.5f, window->pixels};
     for (ThreadCounters& slot : threadCounters) slot.counters = {};

@@ -8,6 +8,7 @@
 #include "render/Ray.h"
 #include "render/RayCounters.h"
 #include "render/SampleRecord.h"
+#include "render/SurfaceColors.h"
 #include "render/ToneTable.h"
 #include "scene/Maths.h"
 
@@ -141,6 +142,7 @@ private:
 
     // Rebuilt from the root at the start of every frame.
     FlatScene flatScene;
+    SurfaceColors surfaceColors;
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
     std::unique_ptr<SampleRecord[]> samples;

@@ -13,6 +13,7 @@
 #include "render/Renderer.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
+#include "tests/render/ReferenceFrame.h"
 
 namespace {
 
@@ -158,6 +159,18 @@ TEST(DemoScene, FramesAreTheSameForEveryThreadCount) {
                 EXPECT_EQ(demo.frame(t), single) << w << "x" << h << " t " << t << ", " << threads;
             }
         }
+    }
+}
+
+// The textured demo, band by band through the flat copy and the texture
+// lookups, against the plain algorithm asking every material itself.
+TEST(DemoScene, FrameIsThePlainAlgorithmsPicture) {
+    DemoFixture demo(161, 121);
+    for (float t : {0.0f, 2.6f, 5.1f}) {
+        const std::vector<std::uint32_t> frame = demo.frame(t);
+        EXPECT_EQ(frame, referenceFrame(*demo.renderer, demo.scene->root(),
+                                        demo.scene->lightList()))
+            << t;
     }
 }
 

@@ -101,6 +101,27 @@ TEST_F(SquareTexture, EveryLookupIsItsTableEntry) {
     }
 }
 
+TEST_F(SquareTexture, TexelLookupAnswersAsGetColor) {
+    Texture texture = makeTexture(path);
+    texture.setScale(1.5f, -0.75f);
+    TexelLookup lookup;
+    ASSERT_TRUE(texture.texelLookup(lookup));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float u : {0.0f, -0.0f, 0.4f, -0.6f, 127.9f, 128.0f, -1e9f, 3e9f, nan}) {
+        for (float v : {0.0f, 0.7f, -200.3f, 1e20f, nan}) {
+            const Color4 expected = texture.getColor(u, v);
+            const Color4 looked = lookup(u, v);
+            EXPECT_EQ(std::memcmp(&expected, &looked, sizeof expected), 0) << at(u, v);
+        }
+    }
+}
+
+TEST(Texture, OnlyPowerOfTwoImagesOfferATexelLookup) {
+    TexelLookup lookup;
+    EXPECT_FALSE(makeTexture(positionImage(96, 64).write("odd-lookup.tga")).texelLookup(lookup));
+    EXPECT_FALSE(makeTexture("no-such-file.tga").texelLookup(lookup));
+}
+
 TEST_F(SquareTexture, SurvivesCoordinatesBeyondTheIntegerRange) {
     const Texture texture = makeTexture(path);
     for (float u : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include "material/Texture.h"
+#include "scene/Maths.h"
+
+class FlatScene;
+class Material;
+class SceneObject;
+
+// The surface colour of each object of a frame's scene at (u, v), exactly as
+// its material's getColor answers. The output pass asks for two colours per
+// pixel; for a plain image texture (the demo's walls, floor, ceiling and
+// marble) the table holds the texture's own lookup, which saves the virtual
+// call through the material's virtual base, and any other material is asked
+// through getColor. Rebuilt with the flat scene at the start of every frame;
+// only read while the frame is drawn, by any number of threads.
+class SurfaceColors {
+    struct Entry {
+        const SceneObject* object;
+        const Material* material;
+        bool direct;
+        TexelLookup lookup;
+    };
+
+public:
+    void build(const FlatScene& scene);
+
+    // One stream of lookups, such as the objects along a row of pixels, which
+    // meets the same object many times in a row: it remembers the last one.
+    class Reader {
+    public:
+        explicit Reader(const SurfaceColors& table) : table(&table) {}
+
+        Color4 operator()(const SceneObject* object, float u, float v) {
+            if (last == nullptr || last->object != object) {
+                last = table->find(object);
+                if (last == nullptr) return askMaterial(object, u, v);
+            }
+            return last->direct ? last->lookup(u, v) : last->material->getColor(u, v);
+        }
+
+    private:
+        static Color4 askMaterial(const SceneObject* object, float u, float v);
+
+        const SurfaceColors* table;
+        const Entry* last = nullptr;
+    };
+
+private:
+    const Entry* find(const SceneObject* object) const;
+
+    std::vector<Entry> entries;
+};
