@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <emmintrin.h>
+
 #include "material/Material.h"
 #include "material/TexelIndex.h"
 
@@ -17,15 +19,24 @@ struct TexelLookup {
     std::int32_t maskU = 0;
     std::int32_t maskV = 0;
 
-    Color4 operator()(float u, float v) const {
+    // The texel's r, g, b and 0 in the four lanes of a register.
+    __m128 lanes(float u, float v) const {
         const std::int32_t x = truncateToInt32(u * scaleU);
         const std::int32_t y = truncateToInt32(v * scaleV);
         const std::uint32_t bytes =
             packedTexels[static_cast<std::size_t>((y & maskV) * pitch + (x & maskU))];
-        constexpr float byteToChannel = 0.003921569f;
-        return Color4{static_cast<float>(bytes & 0xffu) * byteToChannel,
-                      static_cast<float>((bytes >> 8) & 0xffu) * byteToChannel,
-                      static_cast<float>((bytes >> 16) & 0xffu) * byteToChannel, 0.0f};
+        // Four bytes to four whole numbers to four floats, each times 1/255:
+        // per lane the very operations of byte x (1/255) in single precision.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
+        const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
+        return _mm_mul_ps(values, _mm_set1_ps(0.003921569f));
+    }
+
+    Color4 operator()(float u, float v) const {
+        Color4 color;
+        _mm_storeu_ps(&color.r, lanes(u, v));
+        return color;
     }
 };
 

@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include "material/Material.h"
 #include "render/Renderer.h"
 #include "scene/SceneObject.h"
@@ -5,27 +7,27 @@
 // Surface colours are applied here, per pixel, after interpolation: that is
 // what keeps textures sharp where the lighting was interpolated.
 void Renderer::outputRow(std::uint32_t* pixels, std::uint32_t y) const {
-    std::uint32_t* const row = pixels + static_cast<std::size_t>(y) * width;
+    // Locals, because every pixel store could otherwise change them as far as
+    // the compiler knows, and it would read them again for every pixel.
+    const std::uint32_t rowLength = width;
+    const SampleRecord* const rowSamples = &sampleAt(0, y);
+    std::uint32_t* const row = pixels + static_cast<std::size_t>(y) * rowLength;
     SurfaceColors::Reader surfaceColor(surfaceColors);
     SurfaceColors::Reader secondarySurfaceColor(surfaceColors);
-    for (std::uint32_t x = 0; x < width; ++x) {
-        const SampleRecord& s = sampleAt(x, y);
+    for (std::uint32_t x = 0; x < rowLength; ++x) {
+        const SampleRecord& s = rowSamples[x];
         // Only a root that some camera ray escapes leaves a sample without an object.
         if (s.object == nullptr) {
             row[x] = 0;
             continue;
         }
-        Color4 c = s.color;
+        // r, g and b side by side, each lane the scalar rule for its channel.
+        __m128 c = _mm_loadu_ps(&s.color.r);
         if (s.secondaryObject != nullptr) {
-            const Color4 t = secondarySurfaceColor(s.secondaryObject, s.secondaryU, s.secondaryV);
-            c.r += s.secondaryColor.r * t.r;
-            c.g += s.secondaryColor.g * t.g;
-            c.b += s.secondaryColor.b * t.b;
+            const __m128 t = secondarySurfaceColor(s.secondaryObject, s.secondaryU, s.secondaryV);
+            c = _mm_add_ps(c, _mm_mul_ps(_mm_loadu_ps(&s.secondaryColor.r), t));
         }
-        const Color4 t = surfaceColor(s.object, s.u, s.v);
-        c.r *= t.r;
-        c.g *= t.g;
-        c.b *= t.b;
+        c = _mm_mul_ps(c, surfaceColor(s.object, s.u, s.v));
         row[x] = toneTable.pixel(c);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <vector>
 
 #include "material/Texture.h"
@@ -33,16 +35,19 @@ public:
     public:
         explicit Reader(const SurfaceColors& table) : table(&table) {}
 
-        Color4 operator()(const SceneObject* object, float u, float v) {
+        // r, g and b of the colour in the first three lanes.
+        __m128 operator()(const SceneObject* object, float u, float v) {
             if (last == nullptr || last->object != object) {
                 last = table->find(object);
-                if (last == nullptr) return askMaterial(object, u, v);
+                if (last == nullptr) return inLanes(askMaterial(object, u, v));
             }
-            return last->direct ? last->lookup(u, v) : last->material->getColor(u, v);
+            return last->direct ? last->lookup.lanes(u, v)
+                                : inLanes(last->material->getColor(u, v));
         }
 
     private:
         static Color4 askMaterial(const SceneObject* object, float u, float v);
+        static __m128 inLanes(const Color4& color) { return _mm_loadu_ps(&color.r); }
 
         const SurfaceColors* table;
         const Entry* last = nullptr;

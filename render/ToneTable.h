@@ -31,16 +31,20 @@ public:
     std::uint8_t lookup(float channel) const { return entries[indexOf(channel)]; }
 
     // The 0x00RRGGBB pixel of a colour: indexOf on the three channels at once.
-    std::uint32_t pixel(const Color4& c) const {
-        const __m128 scaled = _mm_mul_ps(_mm_setr_ps(c.r, c.g, c.b, 0.0f), _mm_set1_ps(255.0f));
+    std::uint32_t pixel(const Color4& c) const { return pixel(_mm_setr_ps(c.r, c.g, c.b, 0.0f)); }
+
+    // The same for r, g and b in the first three lanes; the fourth is ignored.
+    std::uint32_t pixel(__m128 rgb) const {
+        const __m128 scaled = _mm_mul_ps(rgb, _mm_set1_ps(255.0f));
         // maxps and minps return their second operand when the first is NaN,
         // which is what sends a NaN channel to 0, as in indexOf.
         const __m128 low = _mm_max_ps(scaled, _mm_setzero_ps());
         const __m128 held = _mm_min_ps(low, _mm_set1_ps(65535.0f));
-        alignas(16) std::int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(held));
-        return std::uint32_t{entries[index[0]]} << 16 | std::uint32_t{entries[index[1]]} << 8 |
-               entries[index[2]];
+        // Every index fits in 16 bits: each is taken straight from its lane.
+        const __m128i index = _mm_cvttps_epi32(held);
+        return std::uint32_t{entries[_mm_extract_epi16(index, 0)]} << 16 |
+               std::uint32_t{entries[_mm_extract_epi16(index, 2)]} << 8 |
+               entries[_mm_extract_epi16(index, 4)];
     }
 
 private:
