@@ -6,6 +6,7 @@
 
 #include "display/DisplayWindow.h"
 #include "material/Material.h"
+#include "render/FlatScene.h"
 #include "render/Renderer.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
@@ -102,6 +103,39 @@ void RootTransmittance(benchmark::State& state) {
     }
 }
 BENCHMARK(RootTransmittance);
+
+// The same two walks through the renderer's flat copy of the tree.
+void FlatClosestHit(benchmark::State& state) {
+    const DemoRoom room;
+    FlatScene flat;
+    flat.build(room.world);
+    const std::vector<Ray> rays = cameraFan();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(flat.closestHit(0, rays[i++ & 1023]));
+    }
+}
+BENCHMARK(FlatClosestHit);
+
+void FlatTransmittance(benchmark::State& state) {
+    const DemoRoom room;
+    FlatScene flat;
+    flat.build(room.world);
+    std::vector<std::pair<Ray, float>> rays;
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            const Vector4 p{(i - 16) * 12.0f, (j - 16) * 12.0f, 0, 1};
+            const Vector4 light{0, 230, 230, 1};
+            rays.emplace_back(Ray(p, light, 1, 1.0f), length4(light - p));
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [ray, distance] = rays[i++ & 1023];
+        benchmark::DoNotOptimize(flat.transmittance(0, ray, distance));
+    }
+}
+BENCHMARK(FlatTransmittance);
 
 void CameraRay(benchmark::State& state) {
     ptc::KitSettings kit;
