@@ -66,12 +66,12 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
     // Each thread aims its own camera ray; only its direction changes.
     FrameContext frame{Ray(position, forward, 1, 1.0f), share.startMedium, share.lights,
                        share.halfWidth, share.halfHeight, &threadCounters[thread].counters,
-                       share.pixels, {}};
+                       share.pixels, threadCounters[thread].rowColors.data(), {}};
     flatScene.prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
     if (traceAll) {
         shareOut(height, [&](std::uint32_t y) {
             for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
-            if (frame.pixels != nullptr) outputRow(frame.pixels, y);
+            if (frame.pixels != nullptr) outputRow(frame.pixels, y, frame.rowColors);
         });
         return;
     }
@@ -96,7 +96,7 @@ void Renderer::rowTask(FrameContext& frame, std::uint32_t band) {
     gridRow(frame, y);
     horizontalMidpoints(frame, y, 4);
     horizontalMidpoints(frame, y, 2);
-    if (frame.pixels != nullptr && y < height) outputRow(frame.pixels, y);
+    if (frame.pixels != nullptr && y < height) outputRow(frame.pixels, y, frame.rowColors);
 }
 
 // In the order of the refinement steps: first everything at step 4, then at
@@ -112,7 +112,7 @@ void Renderer::bandTask(FrameContext& frame, std::uint32_t band) {
     centres(frame, y + 3, 2);
     if (frame.pixels == nullptr) return;
     for (std::uint32_t row = y + 1; row < y + 4 && row < height; ++row) {
-        outputRow(frame.pixels, row);
+        outputRow(frame.pixels, row, frame.rowColors);
     }
 }
 

@@ -45,4 +45,5 @@ void Renderer::setExposure(float value) {
 void Renderer::setThreadCount(std::uint32_t count) {
     threadCount = std::max(count, 1u);
     threadCounters.assign(threadCount, ThreadCounters{});
+    for (ThreadCounters& slot : threadCounters) slot.rowColors.resize(width);
 }

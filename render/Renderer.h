@@ -107,6 +107,7 @@ private:
         RayCounters* counters;
         // The window's locked pixels, or null when there is nothing to show into.
         std::uint32_t* pixels;
+        Color4* rowColors;
         // Every camera ray starts at the camera.
         FlatScene::OriginTerms cameraTerms;
     };
@@ -134,7 +135,8 @@ private:
     void horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step);
     void verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step);
     void centres(FrameContext& frame, std::uint32_t y, std::uint32_t step);
-    void outputRow(std::uint32_t* pixels, std::uint32_t y) const;
+    // `colors` has room for a row of colours, for the calling thread's own use.
+    void outputRow(std::uint32_t* pixels, std::uint32_t y, Color4* colors) const;
 
     SampleRecord& sampleSlot(std::uint32_t x, std::uint32_t y) {
         return samples[y * (gridWidth + 1) + x];
@@ -151,6 +153,7 @@ private:
     // One slot per thread, each on its own cache line, summed after the frame.
     struct alignas(64) ThreadCounters {
         RayCounters counters;
+        std::vector<Color4> rowColors;
     };
     std::vector<ThreadCounters> threadCounters;
     RayCounters frameCounters;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,18 @@ public:
     // The 0x00RRGGBB pixel of a colour: indexOf on the three channels at once.
     std::uint32_t pixel(const Color4& c) const { return pixel(_mm_setr_ps(c.r, c.g, c.b, 0.0f)); }
 
+    // Four pixels at once: r, g, b of each colour in its first three lanes.
+    void pixels(const Color4* colors, std::uint32_t* out) const {
+        __m128 r = _mm_loadu_ps(&colors[0].r), g = _mm_loadu_ps(&colors[1].r);
+        __m128 b = _mm_loadu_ps(&colors[2].r), a = _mm_loadu_ps(&colors[3].r);
+        _MM_TRANSPOSE4_PS(r, g, b, a);
+        const __m128i ri = indices(r), gi = indices(g), bi = indices(b);
+        out[0] = compose(ri, gi, bi, 0);
+        out[1] = compose(ri, gi, bi, 2);
+        out[2] = compose(ri, gi, bi, 4);
+        out[3] = compose(ri, gi, bi, 6);
+    }
+
     // The same for r, g and b in the first three lanes; the fourth is ignored.
     std::uint32_t pixel(__m128 rgb) const {
         const __m128 scaled = _mm_mul_ps(rgb, _mm_set1_ps(255.0f));
@@ -48,5 +61,28 @@ public:
     }
 
 private:
+    // indexOf in every lane: maxps and minps return their second operand for
+    // a NaN first one, which sends NaN to 0.
+    static __m128i indices(__m128 channels) {
+        const __m128 scaled = _mm_mul_ps(channels, _mm_set1_ps(255.0f));
+        const __m128 low = _mm_max_ps(scaled, _mm_setzero_ps());
+        return _mm_cvttps_epi32(_mm_min_ps(low, _mm_set1_ps(65535.0f)));
+    }
+
+    template <int lane>
+    std::uint32_t composeLane(__m128i r, __m128i g, __m128i b) const {
+        return std::uint32_t{entries[_mm_extract_epi16(r, lane)]} << 16 |
+               std::uint32_t{entries[_mm_extract_epi16(g, lane)]} << 8 |
+               entries[_mm_extract_epi16(b, lane)];
+    }
+    std::uint32_t compose(__m128i r, __m128i g, __m128i b, int lane) const {
+        switch (lane) {
+            case 0: return composeLane<0>(r, g, b);
+            case 2: return composeLane<2>(r, g, b);
+            case 4: return composeLane<4>(r, g, b);
+            default: return composeLane<6>(r, g, b);
+        }
+    }
+
     std::array<std::uint8_t, size> entries{};
 };

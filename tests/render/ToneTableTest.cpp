@@ -53,6 +53,22 @@ TEST(ToneTable, PixelPacksTheThreeLookups) {
     }
 }
 
+TEST(ToneTable, FourPixelsAtOnceAreFourSinglePixels) {
+    ToneTable table;
+    table.build(3.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, 1.0f, 0.37f, -2.0f, 300.0f, nan, 0.999f, 1e20f};
+    for (float first : values) {
+        const Color4 colors[4] = {{first, 0.5f, 0.25f, 7.0f},
+                                  {0.1f, first, 1.5f, nan},
+                                  {2.0f, 0.01f, first, 0.0f},
+                                  {first, first, first, first}};
+        std::uint32_t out[4];
+        table.pixels(colors, out);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], table.pixel(colors[i])) << first << " " << i;
+    }
+}
+
 TEST(ToneTable, NonPositiveSettingsStillGiveBytes) {
     for (float gamma : {0.0f, -1.0f}) {
         ToneTable table;
