@@ -55,6 +55,19 @@ std::vector<Ray> cameraFan() {
     return rays;
 }
 
+// Shadow rays from floor points toward the first light, with their lengths.
+std::vector<std::pair<Ray, float>> shadowRays() {
+    std::vector<std::pair<Ray, float>> rays;
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            const Vector4 p{(i - 16) * 12.0f, (j - 16) * 12.0f, 0, 1};
+            const Vector4 light{0, 230, 230, 1};
+            rays.emplace_back(Ray(p, light, 1, 1.0f), length4(light - p));
+        }
+    }
+    return rays;
+}
+
 void SphereIntersect(benchmark::State& state) {
     const Sphere sphere({18.5f, -32, 32, 1}, 32.5f, nullptr, 1.5f);
     const std::vector<Ray> rays = cameraFan();
@@ -87,15 +100,7 @@ BENCHMARK(RootClosestHit);
 
 void RootTransmittance(benchmark::State& state) {
     const DemoRoom room;
-    // Shadow rays from floor points toward the first light.
-    std::vector<std::pair<Ray, float>> rays;
-    for (int i = 0; i < 32; ++i) {
-        for (int j = 0; j < 32; ++j) {
-            const Vector4 p{(i - 16) * 12.0f, (j - 16) * 12.0f, 0, 1};
-            const Vector4 light{0, 230, 230, 1};
-            rays.emplace_back(Ray(p, light, 1, 1.0f), length4(light - p));
-        }
-    }
+    const std::vector<std::pair<Ray, float>> rays = shadowRays();
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& [ray, distance] = rays[i++ & 1023];
@@ -121,14 +126,7 @@ void FlatTransmittance(benchmark::State& state) {
     const DemoRoom room;
     FlatScene flat;
     flat.build(room.world);
-    std::vector<std::pair<Ray, float>> rays;
-    for (int i = 0; i < 32; ++i) {
-        for (int j = 0; j < 32; ++j) {
-            const Vector4 p{(i - 16) * 12.0f, (j - 16) * 12.0f, 0, 1};
-            const Vector4 light{0, 230, 230, 1};
-            rays.emplace_back(Ray(p, light, 1, 1.0f), length4(light - p));
-        }
-    }
+    const std::vector<std::pair<Ray, float>> rays = shadowRays();
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& [ray, distance] = rays[i++ & 1023];

@@ -112,6 +112,14 @@ void FlatScene::fillOriginTerms(const Family& family, const Vector4& origin,
     }
 }
 
+const FlatScene::OriginTerms* FlatScene::termsFor(const Family& family, const Ray& ray,
+                                                  const OriginTerms* given,
+                                                  OriginTerms& own) const {
+    if (given != nullptr) return given;
+    fillOriginTerms(family, ray.origin, own);
+    return &own;
+}
+
 void FlatScene::prepareOrigin(Node medium, const Vector4& origin, OriginTerms& terms) const {
     const Entry& entry = entries[medium];
     if (entry.family != none) fillOriginTerms(families[entry.family], origin, terms);
@@ -160,10 +168,7 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
     if (entry.family != none) {
         const Family& family = families[entry.family];
         OriginTerms own;
-        if (terms == nullptr) {
-            fillOriginTerms(family, ray.origin, own);
-            terms = &own;
-        }
+        terms = termsFor(family, ray, terms, own);
         // Blocks arrive out of list order: the nearer wins, and of two equally
         // near the earlier in the list, as in the walk entry by entry. Within a
         // block the lanes are in list order.
@@ -241,10 +246,7 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
     if (entry.family != none) {
         const Family& family = families[entry.family];
         OriginTerms own;
-        if (terms == nullptr) {
-            fillOriginTerms(family, ray.origin, own);
-            terms = &own;
-        }
+        terms = termsFor(family, ray, terms, own);
         // A child that the ray does not cross before maxDistance passes
         // (1, 1, 1): multiplying by it changes no bit and the sum test after
         // it repeats the last one, so only the crossed ones are visited, in

@@ -119,6 +119,9 @@ private:
 
     void buildFamily(Entry& entry);
     void fillOriginTerms(const Family& family, const Vector4& origin, OriginTerms& terms) const;
+    // `given` when the caller prepared it, else `own`, filled for the ray.
+    const OriginTerms* termsFor(const Family& family, const Ray& ray, const OriginTerms* given,
+                                OriginTerms& own) const;
     // Calls visit(distances, slots, lanes) for every block of the family: the
     // four distances along the ray as intersect would return them.
     template <class Visit>

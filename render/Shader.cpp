@@ -20,6 +20,23 @@ void setRgb(Color4& target, float r, float g, float b) {
     target.b = b;
 }
 
+// A secondary result without a secondary of its own takes the slot whole: its
+// light, its object and where it was hit.
+void takeAsSecondary(SampleRecord& sample, const SampleRecord& S) {
+    setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
+    sample.secondaryObject = S.object;
+    sample.secondaryU = S.u;
+    sample.secondaryV = S.v;
+}
+
+// With a secondary of its own, that one's object keeps the slot; the caller
+// folds the light.
+void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
+    sample.secondaryObject = S.secondaryObject;
+    sample.secondaryU = S.secondaryU;
+    sample.secondaryV = S.secondaryV;
+}
+
 }  // namespace
 
 bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
@@ -114,18 +131,13 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         if (S.object != nullptr) {
             S.color.scale(kr);
             if (S.secondaryObject == nullptr) {
-                setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
-                sample.secondaryObject = S.object;
-                sample.secondaryU = S.u;
-                sample.secondaryV = S.v;
+                takeAsSecondary(sample, S);
             } else {
                 // One slot is left for two surfaces: fold them as a product.
                 const Color4 t = S.object->material->getColor(S.u, S.v);
                 setRgb(sample.secondaryColor, S.color.r * t.r * S.secondaryColor.r,
                        S.color.g * t.g * S.secondaryColor.g, S.color.b * t.b * S.secondaryColor.b);
-                sample.secondaryObject = S.secondaryObject;
-                sample.secondaryU = S.secondaryU;
-                sample.secondaryV = S.secondaryV;
+                takeSecondaryObjectOf(sample, S);
             }
         }
     }
@@ -146,19 +158,14 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
             shade(scene, next, refracted, nullptr, lights, S, RayKind::Refracted, counters);
             if (S.object != nullptr) {
                 if (S.secondaryObject == nullptr) {
-                    setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
-                    sample.secondaryObject = S.object;
-                    sample.secondaryU = S.u;
-                    sample.secondaryV = S.v;
+                    takeAsSecondary(sample, S);
                 } else {
                     // S's own light, textured by S's object, moves into color so
                     // that its secondary light can keep its own object.
                     const Color4 t = S.object->material->getColor(S.u, S.v);
                     setRgb(sample.secondaryColor, S.secondaryColor.r * t.r,
                            S.secondaryColor.g * t.g, S.secondaryColor.b * t.b);
-                    sample.secondaryObject = S.secondaryObject;
-                    sample.secondaryU = S.secondaryU;
-                    sample.secondaryV = S.secondaryV;
+                    takeSecondaryObjectOf(sample, S);
                     color.r += S.color.r * t.r * kt;
                     color.g += S.color.g * t.g * kt;
                     color.b += S.color.b * t.b * kt;

@@ -13,6 +13,7 @@
 #include "render/Renderer.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
+#include "tests/render/AdaptiveComparison.h"
 #include "tests/render/ReferenceFrame.h"
 
 namespace {
@@ -178,46 +179,14 @@ TEST(DemoScene, FrameIsThePlainAlgorithmsPicture) {
 // the traced picture almost everywhere, and the colours stay close.
 TEST(DemoScene, AdaptiveFrameIsCloseToTheTracedOne) {
     DemoFixture demo(640, 480);
-    long pixels = 0;
-    long differing = 0;
-    long largeDifferences = 0;
-    long objectMismatches = 0;
-    double sum = 0;
+    AdaptiveComparison comparison;
     for (float t : {0.0f, 1.5f, 4.0f}) {
-        demo.renderer->setTraceAll(false);
-        const std::vector<std::uint32_t> adaptive = demo.frame(t);
-        std::vector<const SceneObject*> adaptiveObjects;
-        for (std::uint32_t y = 0; y < 480; ++y) {
-            for (std::uint32_t x = 0; x < 640; ++x) {
-                adaptiveObjects.push_back(demo.renderer->sampleAt(x, y).object);
-            }
-        }
-        demo.renderer->setTraceAll(true);
-        const std::vector<std::uint32_t> traced = demo.frame(t);
-        for (std::size_t i = 0; i < traced.size(); ++i) {
-            ++pixels;
-            objectMismatches +=
-                adaptiveObjects[i] != demo.renderer->sampleAt(i % 640, i / 640).object;
-            if (adaptive[i] == traced[i]) continue;
-            ++differing;
-            int largest = 0;
-            for (int shift : {0, 8, 16}) {
-                const int d = std::abs(static_cast<int>((adaptive[i] >> shift) & 255) -
-                                       static_cast<int>((traced[i] >> shift) & 255));
-                largest = std::max(largest, d);
-                sum += d;
-            }
-            largeDifferences += largest > 16;
-        }
+        comparison.addFrame(*demo.renderer, demo.window.pixels, [&] { demo.frame(t); });
     }
-    std::cout << "demo, adaptive vs traced at 640x480 over 3 frames: " << differing << " of "
-              << pixels << " pixels differ (" << 100.0 * differing / pixels << " %), "
-              << largeDifferences << " by more than 16 levels, mean channel difference "
-              << sum / (3.0 * pixels) << "; the object seen differs at " << objectMismatches
-              << " pixels\n";
-    EXPECT_LT(objectMismatches, pixels / 200);
-    EXPECT_LT(largeDifferences, pixels / 100);
-    EXPECT_LT(sum / (3.0 * pixels), 1.0);
+    comparison.report(std::cout, "demo at 640x480 over 3 frames");
+    EXPECT_LT(comparison.objectsDiffer, comparison.total / 200);
+    EXPECT_LT(comparison.largeDifferences, comparison.total / 100);
+    EXPECT_LT(comparison.meanChannelDifference(), 1.0);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Options.h"
+#include "render/SampleRecord.h"
 
 namespace {
 
@@ -99,6 +105,22 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--screenshot", testing::TempDir()}, "--screenshot"},
         {{"--data", "/nonexistent-folder"}, "--data"},
         {{"--headless", "--fullscreen"}, "--headless"},
+        // Sizes no kit surface can have, however much memory there is.
+        {{"--size", "100000x100000"}, "--size"},
+        {{"--size", "65536x65536"}, "--size"},
+        {{"--size", "16385x1"}, "--size"},
+        {{"--size", "1x0"}, "--size"},
+        {{"--size", "99999999999999999999999x1"}, "--size"},
+        {{"--size", "-4x4"}, "--size"},
+        {{"--frames", "1000000001"}, "--frames"},
+        {{"--threads", "1025"}, "--threads"},
+        {{"--threads", "-1"}, "--threads"},
+        {{"--time-step", "1e21"}, "--time-step"},
+        {{"--time-step", "inf"}, "--time-step"},
+        {{"--time-step", "0.02", "--start-time", "1e31"}, "--start-time"},
+        {{"--time-step", "0.02", "--start-time", "-1e31"}, "--start-time"},
+        {{"--time-step", "0.02", "--start-time", "-inf"}, "--start-time"},
+        {{"--data", "/etc/hostname"}, "--data"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -111,6 +133,90 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << what << ": " << p.err;
         EXPECT_TRUE(p.out.empty()) << what;
     }
+}
+
+TEST(Options, SmallestAndOddSizesAreAccepted) {
+    for (const auto& [text, w, h] : {std::tuple{"1x1", 1, 1}, std::tuple{"3x7", 3, 7},
+                                     std::tuple{"16384x1", 16384, 1}}) {
+        const Parsed p = parse({"--headless", "--size", text});
+        ASSERT_TRUE(p.commandLine.options) << text << ": " << p.err;
+        EXPECT_EQ(p.commandLine.options->width, w) << text;
+        EXPECT_EQ(p.commandLine.options->height, h) << text;
+    }
+}
+
+TEST(Options, StillAndFarClocksAreAccepted) {
+    const Parsed still = parse({"--time-step", "0"});
+    ASSERT_TRUE(still.commandLine.options) << still.err;
+    EXPECT_EQ(still.commandLine.options->timeStep, 0.0);
+    const Parsed far = parse({"--time-step", "1e20", "--start-time", "-1e30"});
+    ASSERT_TRUE(far.commandLine.options) << far.err;
+    EXPECT_EQ(far.commandLine.options->startTime, -1e30);
+}
+
+TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {
+    const Options all = *parse({"--threads", "0"}).commandLine.options;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    EXPECT_EQ(threadCount(all), hardware != 0 ? hardware : 1u);
+    const Options most = *parse({"--threads", "1024"}).commandLine.options;
+    EXPECT_EQ(threadCount(most), 1024u);
+}
+
+TEST(Options, HelpStatesTheLimits) {
+    const std::string help = parse({"--help"}).out;
+    for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000",
+                              "0 to 1024", "0 to 1e20", "-1e30 to 1e30", "Readable folder"}) {
+        EXPECT_NE(help.find(limit), std::string::npos) << limit;
+    }
+}
+
+TEST(Options, AFolderThatCannotBeReadIsRefused) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "kestonia-locked";
+    std::filesystem::create_directories(dir);
+    ::chmod(dir.c_str(), 0);
+    const Parsed p = parse({"--data", dir.string()});
+    ::chmod(dir.c_str(), 0755);
+    std::filesystem::remove(dir);
+    EXPECT_EQ(p.commandLine.exitCode, 2);
+    EXPECT_NE(p.err.find("cannot be read"), std::string::npos) << p.err;
+}
+
+// The estimate counts the renderer's enlarged sample grid: a 1 x 1 picture
+// is traced on a 4 x 4 grid of 5 x 5 samples.
+TEST(PictureMemory, CountsThePixelBuffersAndTheEnlargedSampleGrid) {
+    const std::uint64_t sample = sizeof(SampleRecord);
+    EXPECT_EQ(pictureMemoryBytes(1, 1, true, false), 3 * 4 + 25 * sample);
+    // A window adds its texture, a screenshot its RGB copy.
+    EXPECT_EQ(pictureMemoryBytes(640, 480, false, true),
+              640u * 480u * (4 * 4 + 3) + 641u * 481u * sample);
+    // 1283 and 7 leave a remainder of 3, so the grid grows to 1284 x 8.
+    EXPECT_EQ(pictureMemoryBytes(1283, 7, true, false), 1283u * 7u * 12 + 1285u * 9u * sample);
+}
+
+TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {
+    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, true, false);
+    EXPECT_EQ(pictureSizeProblem(4096, 4096, true, false, 2 * needed), "");
+    const std::string refused = pictureSizeProblem(4096, 4096, true, false, 2 * needed - 1);
+    EXPECT_NE(refused.find("'4096x4096' would need"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("half of this machine's"), std::string::npos) << refused;
+    // The window's texture is what tips it over here.
+    EXPECT_NE(pictureSizeProblem(4096, 4096, false, false, 2 * needed), "");
+    // A machine that cannot tell its memory refuses only by the side limit.
+    EXPECT_EQ(pictureSizeProblem(16384, 16384, false, true, 0), "");
+    EXPECT_NE(pictureSizeProblem(16385, 1, true, false, 0), "");
+    EXPECT_NE(pictureSizeProblem(0, 1, true, false, 0), "");
+}
+
+// 65536 x 65536 would need about 256 GiB of samples alone; any machine this
+// program meets has less than twice that.
+TEST(PictureMemory, TheMachinesMemoryIsKnownAndBoundsTheSize) {
+    const std::uint64_t memory = machineMemoryBytes();
+    ASSERT_GT(memory, 0u);
+    EXPECT_NE(pictureSizeProblem(16384, 16384, false, true, memory / 64), "");
+    EXPECT_EQ(pictureSizeProblem(640, 480, false, true, memory), "");
 }
 
 }  // namespace

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "tests/scene/ExpectVector.h"
+
 #include "render/Renderer.h"
 #include "tests/render/OffscreenWindow.h"
 
 namespace {
-
-void expectVector(const Vector4& actual, const Vector4& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-6f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-6f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-6f);
-    EXPECT_NEAR(actual.w, expected.w, 1e-6f);
-}
 
 TEST(Camera, ConstructionFromTheWindow) {
     OffscreenWindow screen(640, 480);
@@ -41,10 +36,10 @@ TEST(Camera, BasisAfterLookAt) {
     Renderer renderer(screen.window);
     renderer.setPosition({0, 0, -10, 1});
     renderer.lookAt({0, 0, 5, 1}, {0, 1, 0, 0});
-    expectVector(renderer.right, {1, 0, 0, 0});
-    expectVector(renderer.up, {0, 1, 0, 0});
-    expectVector(renderer.forward, {0, 0, 1, 0});
-    expectVector(renderer.rayThroughPixel(320, 240).direction, {0, 0, 1, 0});
+    expectVector(renderer.right, {1, 0, 0, 0}, 1e-6f);
+    expectVector(renderer.up, {0, 1, 0, 0}, 1e-6f);
+    expectVector(renderer.forward, {0, 0, 1, 0}, 1e-6f);
+    expectVector(renderer.rayThroughPixel(320, 240).direction, {0, 0, 1, 0}, 1e-6f);
 
     // Pixel (0, 0) lies toward -right and -up; lower rows lie further along up.
     const Vector4 corner = renderer.rayThroughPixel(0, 0).direction;
@@ -54,7 +49,7 @@ TEST(Camera, BasisAfterLookAt) {
     const Ray ray = renderer.rayThroughPixel(640, 480);
     EXPECT_EQ(ray.depth, 1u);
     EXPECT_EQ(ray.weight, 1.0f);
-    expectVector(ray.origin, {0, 0, -10, 1});
+    expectVector(ray.origin, {0, 0, -10, 1}, 1e-6f);
 }
 
 TEST(Camera, UpIsMadePerpendicularToForward) {
@@ -62,7 +57,7 @@ TEST(Camera, UpIsMadePerpendicularToForward) {
     Renderer renderer(screen.window);
     renderer.setPosition({0, 0, 0, 1});
     renderer.lookAt({10, 0, 0, 1}, {0, 0.5f, 1, 0});
-    expectVector(renderer.forward, {1, 0, 0, 0});
+    expectVector(renderer.forward, {1, 0, 0, 0}, 1e-6f);
     EXPECT_NEAR(dot3(renderer.up, renderer.forward), 0.0f, 1e-6f);
     EXPECT_NEAR(length4(renderer.up), 1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(renderer.viewMatrix[0][2], 1.0f);  // forward is the third column
@@ -77,8 +72,8 @@ TEST(Camera, SetPositionAloneKeepsTheBasis) {
     const Vector4 forward = renderer.forward;
     const float m01 = renderer.viewMatrix[0][1];
     renderer.setPosition({8, 8, 8, 2});
-    expectVector(renderer.position, {4, 4, 4, 1});
-    expectVector(renderer.forward, forward);
+    expectVector(renderer.position, {4, 4, 4, 1}, 1e-6f);
+    expectVector(renderer.forward, forward, 1e-6f);
     EXPECT_EQ(renderer.viewMatrix[0][1], m01);
 }
 
@@ -86,8 +81,8 @@ TEST(Camera, SetUpNormalisesOverFourComponents) {
     OffscreenWindow screen(64, 48);
     Renderer renderer(screen.window);
     renderer.setUp({0, 1, 0, 0});
-    expectVector(renderer.right, {1, 0, 0, 0});
-    expectVector(renderer.up, {0, 1, 0, 0});
+    expectVector(renderer.right, {1, 0, 0, 0}, 1e-6f);
+    expectVector(renderer.up, {0, 1, 0, 0}, 1e-6f);
 }
 
 }  // namespace

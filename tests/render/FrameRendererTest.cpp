@@ -8,6 +8,7 @@
 
 #include "render/Interpolation.h"
 #include "render/Renderer.h"
+#include "tests/render/AdaptiveComparison.h"
 #include "tests/render/OffscreenWindow.h"
 #include "tests/render/TestRoom.h"
 
@@ -179,42 +180,16 @@ TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
     renderer.setExposure(3.0f);
     renderer.setViewScale(0.5f);
     TestRoom room;
-    int totalPixels = 0;
-    int differing = 0;
-    int objectsDiffer = 0;
-    int largest = 0;
-    long sum = 0;
+    AdaptiveComparison comparison;
     for (float t : {0.0f, 1.1f, 2.7f}) {
         room.place(renderer, t);
-        renderer.setTraceAll(false);
-        renderer.render(*room.world, room.lights);
-        const std::vector<std::uint32_t> adaptive(screen.window.pixels,
-                                                  screen.window.pixels + 320 * 240);
-        std::vector<const SceneObject*> adaptiveObjects;
-        for (int y = 0; y < 240; ++y) {
-            for (int x = 0; x < 320; ++x) adaptiveObjects.push_back(renderer.sampleAt(x, y).object);
-        }
-        renderer.setTraceAll(true);
-        renderer.render(*room.world, room.lights);
-        for (int i = 0; i < 320 * 240; ++i) {
-            ++totalPixels;
-            objectsDiffer += adaptiveObjects[i] != renderer.sampleAt(i % 320, i / 320).object;
-            if (adaptive[i] == screen.window.pixels[i]) continue;
-            ++differing;
-            for (int shift : {0, 8, 16}) {
-                const int delta = std::abs(static_cast<int>((adaptive[i] >> shift) & 255) -
-                                           static_cast<int>((screen.window.pixels[i] >> shift) & 255));
-                largest = std::max(largest, delta);
-                sum += delta;
-            }
-        }
+        comparison.addFrame(renderer, screen.window.pixels,
+                            [&] { renderer.render(*room.world, room.lights); });
     }
-    std::cout << "adaptive vs traced: " << differing << " of " << totalPixels
-              << " pixels differ, mean channel difference " << (differing ? double(sum) / (3.0 * differing) : 0.0)
-              << ", largest " << largest << ", objects differ at " << objectsDiffer << " pixels\n";
-    EXPECT_LT(objectsDiffer, totalPixels / 500);
-    EXPECT_LT(differing, totalPixels / 4);
-    EXPECT_LT(double(sum) / (3.0 * totalPixels), 1.0);
+    comparison.report(std::cout, "test room at 320x240 over 3 frames");
+    EXPECT_LT(comparison.objectsDiffer, comparison.total / 500);
+    EXPECT_LT(comparison.differing, comparison.total / 4);
+    EXPECT_LT(comparison.meanChannelDifference(), 1.0);
 }
 
 TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {

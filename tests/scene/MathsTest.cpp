@@ -3,15 +3,9 @@
 #include <cmath>
 
 #include "scene/Maths.h"
+#include "tests/scene/ExpectVector.h"
 
 namespace {
-
-void expectVector(const Vector4& actual, const Vector4& expected) {
-    EXPECT_FLOAT_EQ(actual.x, expected.x);
-    EXPECT_FLOAT_EQ(actual.y, expected.y);
-    EXPECT_FLOAT_EQ(actual.z, expected.z);
-    EXPECT_FLOAT_EQ(actual.w, expected.w);
-}
 
 TEST(Maths, NormalizeDividesByTheFourComponentLength) {
     struct Case {

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/scene/ExpectVector.h"
+
 #include "render/Ray.h"
 #include "scene/Plane.h"
 
 namespace {
 
 Ray rayFrom(Vector4 origin, Vector4 direction) { return Ray(origin, direction, 1, 1.0f); }
-
-void expectVector(const Vector4& actual, const Vector4& expected) {
-    EXPECT_FLOAT_EQ(actual.x, expected.x);
-    EXPECT_FLOAT_EQ(actual.y, expected.y);
-    EXPECT_FLOAT_EQ(actual.z, expected.z);
-    EXPECT_FLOAT_EQ(actual.w, expected.w);
-}
 
 TEST(Plane, EquationAndSolidSide) {
     const Plane floor({0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, nullptr, 1.0f);
