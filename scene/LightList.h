@@ -1,15 +1,17 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
 #include <memory>
 
 #include "scene/Light.h"
+#include "scene/ListIterator.h"
 
 struct LightNode {
     std::unique_ptr<Light> light;
     std::unique_ptr<LightNode> next;
 };
+
+inline const Light* nodeLight(const LightNode& node) { return node.light.get(); }
+inline const LightNode* nextNode(const LightNode& node) { return node.next.get(); }
 
 // The scene's lights in the order they were appended, owned by the list.
 //
@@ -32,31 +34,7 @@ public:
     // Null, and staying null, once the end is passed.
     Light* next();
 
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = const Light*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = const Light*;
-
-        Iterator() = default;
-        explicit Iterator(const LightNode* node) : node(node) {}
-        const Light* operator*() const { return node->light.get(); }
-        Iterator& operator++() {
-            node = node->next.get();
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return node == other.node; }
-
-    private:
-        const LightNode* node = nullptr;
-    };
+    using Iterator = ListIterator<LightNode, const Light*, &nodeLight, &nextNode>;
     Iterator begin() const { return Iterator(head.get()); }
     Iterator end() const { return Iterator(nullptr); }
 

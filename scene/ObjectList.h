@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstddef>
-#include <iterator>
 #include <memory>
 
 #include "scene/HitRecord.h"
+#include "scene/ListIterator.h"
 #include "scene/Maths.h"
 
 class Ray;
@@ -18,6 +17,9 @@ struct ObjectNode {
     ObjectNode* next = nullptr;
     bool isEntry = false;
 };
+
+inline const SceneObject* entryObject(const ObjectNode& node) { return node.object.get(); }
+inline const ObjectNode* nextNode(const ObjectNode& node) { return node.next; }
 
 // A doubly linked list of owned scene objects between two sentinels: an
 // object's children. Removing an entry, or destroying the list, destroys the
@@ -67,31 +69,7 @@ public:
     const SceneObject* innermostContaining(const Vector4& point, ObjectNode*& position) const;
 
     // Read-only iteration over the entries in list order.
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = const SceneObject*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = const SceneObject*;
-
-        Iterator() = default;
-        explicit Iterator(const ObjectNode* node) : node(node) {}
-        const SceneObject* operator*() const { return node->object.get(); }
-        Iterator& operator++() {
-            node = node->next;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return node == other.node; }
-
-    private:
-        const ObjectNode* node = nullptr;
-    };
+    using Iterator = ListIterator<ObjectNode, const SceneObject*, &entryObject, &nextNode>;
     Iterator begin() const { return Iterator(head->next); }
     Iterator end() const { return Iterator(tail); }
 
