@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +60,13 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
         if (window_ == nullptr) {
             throwSdlError("cannot create the window");
         }
+        if (!settings().fullscreen) {
+            // Shown one to one: no renderer, the frame goes into the window's surface.
+            if (SDL_GetWindowSurface(window_) == nullptr) {
+                throwSdlError("cannot draw into the window");
+            }
+            return;
+        }
         // No vertical sync: the demo shows how fast frames can be made, and the
         // display's refresh rate would cap that number.
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -82,7 +90,40 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
     }
 }
 
-void WindowConsole::presentBackend(const std::uint32_t* frame, int width, int) {
+void WindowConsole::presentBackend(const std::uint32_t* frame, int width, int height) {
+    if (renderer_ != nullptr) {
+        presentScaled(frame, width);
+    } else {
+        presentToSurface(frame, width, height);
+    }
+    // Pumping here too keeps the window responsive to the desktop between key queries.
+    pumpEvents();
+}
+
+void WindowConsole::presentToSurface(const std::uint32_t* frame, int width, int height) {
+    // Asked again every frame: the desktop may have resized the window.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+        throwSdlError("cannot draw into the window");
+    }
+    // The part the window shows, from the top-left corner, if it was made smaller.
+    const int rows = std::min(height, surface->h);
+    const int columns = std::min(width, surface->w);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        throwSdlError("cannot draw into the window");
+    }
+    const int converted = SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, frame,
+                                            width * 4, surface->format->format, surface->pixels,
+                                            surface->pitch);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (converted != 0 || SDL_UpdateWindowSurface(window_) != 0) {
+        throwSdlError("cannot update the window");
+    }
+}
+
+void WindowConsole::presentScaled(const std::uint32_t* frame, int width) {
     if (SDL_UpdateTexture(texture_, nullptr, frame, width * 4) != 0) {
         throwSdlError("cannot update the window");
     }
@@ -92,8 +133,6 @@ void WindowConsole::presentBackend(const std::uint32_t* frame, int width, int) {
         throwSdlError("cannot draw into the window");
     }
     SDL_RenderPresent(renderer_);
-    // Pumping here too keeps the window responsive to the desktop between key queries.
-    pumpEvents();
 }
 
 bool WindowConsole::keyBackend() {

@@ -8,9 +8,11 @@ struct SDL_Texture;
 
 namespace ptc {
 
-// A real desktop window through SDL2. Each update streams the frame into a
-// texture and presents it; key presses and closing the window are both
-// reported by the key query, so a closed window never leaves the program running.
+// A real desktop window through SDL2. A window of the picture's own size gets
+// each frame copied straight into its surface, the cheapest way to the screen;
+// a full-screen one streams it into a texture that the renderer scales with
+// the aspect kept. Key presses and closing the window are both reported by the
+// key query, so a closed window never leaves the program running.
 class WindowConsole final : public Console {
 public:
     explicit WindowConsole(const KitSettings& settings);
@@ -23,6 +25,8 @@ private:
     void closeBackend() noexcept override;
 
     void pumpEvents();
+    void presentScaled(const std::uint32_t* frame, int width);
+    void presentToSurface(const std::uint32_t* frame, int width, int height);
     void release() noexcept;
 
     bool videoStarted_ = false;
