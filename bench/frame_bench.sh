@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The frame benchmark: the real program, offscreen, on the fixed-step clock, at
-# three picture sizes and a range of thread counts. Prints a table of median
-# frame times, writes it as CSV and plots the speed-up over one thread.
+# The frame benchmark: the real program (scene, animation, render, logo, text,
+# presentation), offscreen, on the fixed-step clock, at three picture sizes and
+# a range of thread counts. Prints a table of median frame times, writes it as
+# CSV and plots the speed-up over one thread.
 #
 #   bench/frame_bench.sh [program] [data folder] [output folder]
 #
-# FRAMES (default 300) sets the frames per run.
+# FRAMES (default 300) sets the frames per run. The clock advances so that the
+# frames of a run spread over the camera's whole circle around the room, where
+# the cost of a frame varies with what it sees.
 set -euo pipefail
 
 program=${1:-build/kestonia}
 data=${2:-build/data}
 out=${3:-build/bench}
 frames=${FRAMES:-300}
+# Seconds per frame: the camera circles once in 2 pi / 0.1 s of the clock.
+step=$(awk -v n="$frames" 'BEGIN { printf "%.6f", 2 * 3.14159265 / 0.1 / n }')
 cores=$(nproc)
 
 mkdir -p "$out"
@@ -27,7 +32,7 @@ printf '%-10s %8s %12s %10s %9s\n' size threads "median ms" fps speed-up
 for size in 640x480 1280x720 1920x1080; do
     single=""
     for threads in "${thread_counts[@]}"; do
-        line=$("$program" --headless --frames "$frames" --time-step 0.02 --size "$size" \
+        line=$("$program" --headless --frames "$frames" --time-step "$step" --size "$size" \
             --threads "$threads" --data "$data" 2>/dev/null)
         median=$(sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$line")
         if [[ -z "$median" ]]; then

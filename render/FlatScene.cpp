@@ -203,7 +203,8 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
     return nearest;
 }
 
-FlatScene::Hit FlatScene::closestHit(Node medium, const Ray& ray, const OriginTerms* terms) const {
+[[gnu::flatten]] FlatScene::Hit FlatScene::closestHit(Node medium, const Ray& ray,
+                                                      const OriginTerms* terms) const {
     const Entry& entry = entries[medium];
     const float own = intersect(entry, ray);
     const Hit nearestChild = entry.childCount != 0 ? closestChild(entry, ray, terms) : Hit{};
@@ -283,8 +284,10 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
     return product;
 }
 
-Color4 FlatScene::transmittance(Node node, const Ray& ray, float maxDistance,
-                                const OriginTerms* terms) const {
+// Flattened: the walk through a family's blocks is the hottest code of a frame
+// (every shadow ray takes it), and inlined whole it loses its calls.
+[[gnu::flatten]] Color4 FlatScene::transmittance(Node node, const Ray& ray, float maxDistance,
+                                                 const OriginTerms* terms) const {
     const Entry& entry = entries[node];
     Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
     const float d = intersect(entry, ray);
