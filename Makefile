@@ -2,12 +2,15 @@
 # first installs whatever Debian packages are missing.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
 # Extra options for the demo, e.g. make run ARGS="--size 1280x720"
 ARGS ?=
 SCREENSHOT := $(BUILD)/kestonia-offscreen.png
+# Seconds each fuzz target runs, e.g. make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 180
 
-.PHONY: run test test-sanitize build setup clean
+.PHONY: run test test-sanitize build setup clean fuzz soak
 
 setup:
 	@bash scripts/setup.sh
@@ -39,5 +42,15 @@ test-sanitize: setup
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+# The four image readers under libFuzzer (clang, its own build folder), all at
+# once for FUZZ_SECONDS each; fails on any finding.
+fuzz: setup
+	FUZZ_BUILD=$(FUZZ_BUILD) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# 100 000 headless frames with the resident memory sampled; fails if it grows
+# by more than 1 MiB after the first 1000 frames. Curve in build/soak/.
+soak: build
+	KESTONIA=$(BUILD)/kestonia DATA=$(BUILD)/data bash scripts/soak.sh 100000 $(BUILD)/soak
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -3,13 +3,19 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <ostream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "render/Renderer.h"
+#include "render/SampleRecord.h"
 
 #ifndef KESTONIA_VERSION
 #define KESTONIA_VERSION "unknown"
@@ -17,28 +23,61 @@
 
 namespace {
 
-// The upper bound keeps a typing slip from asking for gigabytes of pixels.
-constexpr int minSide = 1;
-constexpr int maxSide = 8192;
 constexpr std::int64_t maxFrames = 1'000'000'000;
 // More threads than this only cost memory and switching.
 constexpr std::uint32_t maxThreads = 1024;
 
+// Nothing but decimal digits, as a number; more than 64 bits' worth counts as
+// the largest, which every limit refuses.
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() ? value : std::numeric_limits<std::uint64_t>::max();
+}
+
+struct SizeText {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
+std::optional<SizeText> readSize(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> width = wholeNumber(text.substr(0, x));
+    const std::optional<std::uint64_t> height = wholeNumber(text.substr(x + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return SizeText{*width, *height};
+}
+
+// The shape of the value and each side on its own; whether the whole picture
+// fits in memory depends on other options and is checked after parsing.
 std::string checkSize(const std::string& text) {
-    static const std::regex pattern("([0-9]{1,6})[xX]([0-9]{1,6})");
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern)) {
+    const std::optional<SizeText> size = readSize(text);
+    if (!size) {
         return "expected WIDTHxHEIGHT such as 640x480, got '" + text + "'";
     }
-    const int w = std::stoi(match[1].str());
-    const int h = std::stoi(match[2].str());
-    for (const int side : {w, h}) {
-        if (side < minSide || side > maxSide) {
-            return "'" + text + "': width and height must each be between " +
-                   std::to_string(minSide) + " and " + std::to_string(maxSide);
-        }
+    if (size->width < 1 || size->height < 1) {
+        return "'" + text + "': width and height must each be at least 1";
+    }
+    if (size->width > maxPictureSide || size->height > maxPictureSide) {
+        return "'" + text + "': width and height can each be at most " +
+               std::to_string(maxPictureSide);
     }
     return {};
+}
+
+std::string gibibytes(std::uint64_t bytes) {
+    char text[32];
+    constexpr double gibibyte = 1024.0 * 1024.0 * 1024.0;
+    std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / gibibyte);
+    return text;
 }
 
 std::string checkWritableFile(const std::string& text) {
@@ -66,7 +105,7 @@ std::string checkWritableFile(const std::string& text) {
 
 // CLI11 would accept "nan" and "inf" for a double, which would make every
 // clock reading meaningless, so both numbers are checked here first.
-std::string checkFinite(const std::string& text, bool allowNegative) {
+std::string checkClockValue(const std::string& text, double lowest, double highest) {
     double value = 0.0;
     try {
         std::size_t used = 0;
@@ -80,16 +119,20 @@ std::string checkFinite(const std::string& text, bool allowNegative) {
     if (!std::isfinite(value)) {
         return "'" + text + "' is not a finite number";
     }
-    if (!allowNegative && value < 0.0) {
+    if (lowest == 0.0 && value < 0.0) {
         return "'" + text + "' is negative";
+    }
+    if (value < lowest || value > highest) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", lowest, highest);
+        return "'" + text + "' is outside " + range + " seconds";
     }
     return {};
 }
 
 std::string checkFrameCount(const std::string& text) {
-    static const std::regex pattern("[0-9]{1,10}");
-    if (!std::regex_match(text, pattern) || std::stoll(text) < 1 ||
-        std::stoll(text) > maxFrames) {
+    const std::optional<std::uint64_t> frames = wholeNumber(text);
+    if (!frames || *frames < 1 || *frames > static_cast<std::uint64_t>(maxFrames)) {
         return "expected a whole number of frames from 1 to " + std::to_string(maxFrames) +
                ", got '" + text + "'";
     }
@@ -97,8 +140,8 @@ std::string checkFrameCount(const std::string& text) {
 }
 
 std::string checkThreads(const std::string& text) {
-    static const std::regex pattern("[0-9]{1,5}");
-    if (!std::regex_match(text, pattern) || std::stoul(text) > maxThreads) {
+    const std::optional<std::uint64_t> threads = wholeNumber(text);
+    if (!threads || *threads > maxThreads) {
         return "expected a whole number of threads from 0 (every hardware thread) to " +
                std::to_string(maxThreads) + ", got '" + text + "'";
     }
@@ -106,9 +149,17 @@ std::string checkThreads(const std::string& text) {
 }
 
 std::string checkDirectory(const std::string& text) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::is_directory(text, ec)) {
+    if (!fs::exists(text, ec)) {
         return "folder '" + text + "' does not exist";
+    }
+    if (!fs::is_directory(text, ec)) {
+        return "'" + text + "' is not a folder";
+    }
+    // Listing and opening files inside both need these two rights.
+    if (::access(text.c_str(), R_OK | X_OK) != 0) {
+        return "folder '" + text + "' cannot be read";
     }
     return {};
 }
@@ -131,6 +182,50 @@ std::string oneLine(std::string text) {
 }
 
 }  // namespace
+
+std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, bool headless,
+                                 bool screenshot) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    // The surface, and the console's shown and next frame.
+    std::uint64_t perPixel = 3 * sizeof(std::uint32_t);
+    if (!headless) {
+        perPixel += sizeof(std::uint32_t);  // the window's streaming texture
+    }
+    if (screenshot) {
+        perPixel += 3;  // the RGB copy handed to the PNG writer
+    }
+    const std::uint64_t samples = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *
+                                  (std::uint64_t{Renderer::gridSizeFor(height)} + 1);
+    return pixels * perPixel + samples * sizeof(SampleRecord);
+}
+
+std::uint64_t machineMemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, bool headless,
+                               bool screenshot, std::uint64_t memoryBytes) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
+        return "'" + size + "': width and height must each be 1 to " +
+               std::to_string(maxPictureSide);
+    }
+    const std::uint64_t needed = pictureMemoryBytes(static_cast<std::uint32_t>(width),
+                                                    static_cast<std::uint32_t>(height), headless,
+                                                    screenshot);
+    // An unknown memory size refuses nothing: the kit's side limit still holds.
+    if (memoryBytes != 0 && needed > memoryBytes / 2) {
+        return "'" + size + "' would need " + gibibytes(needed) +
+               " for its pixels and samples, more than half of this machine's " +
+               gibibytes(memoryBytes);
+    }
+    return {};
+}
 
 std::uint32_t threadCount(const Options& options) {
     if (options.threads != 0) return options.threads;
@@ -164,13 +259,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // overridden by appending (make run ARGS="--frames 300").
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-    app.add_option("--size", size, "Window size in pixels (default: 640x480)")
+    app.add_option("--size", size,
+                   "Window size in pixels, each side 1 to 16384 (default: 640x480); a size "
+                   "whose pixels and samples would need more than half of the machine's "
+                   "memory is refused")
         ->type_name("WxH")
         ->check(validator(checkSize));
     auto* fullscreen = app.add_flag("--fullscreen", options.fullscreen,
                                     "Show the picture scaled to the whole screen");
     auto* framesOption =
-        app.add_option("--frames", frames, "End after N frames, as if a key had been pressed")
+        app.add_option("--frames", frames,
+                       "End after N frames (1 to 1000000000), as if a key had been pressed")
             ->type_name("N")
             ->check(validator(checkFrameCount));
     app.add_flag("--headless", options.headless,
@@ -178,23 +277,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->excludes(fullscreen);
     auto* step =
         app.add_option("--time-step", timeStep,
-                       "Drive the animation by a fixed clock advancing S seconds per frame")
+                       "Drive the animation by a fixed clock advancing S seconds per frame, "
+                       "0 to 1e20 (0: a still picture)")
             ->type_name("S")
-            ->check(validator([](std::string& text) { return checkFinite(text, false); }));
-    app.add_option("--start-time", options.startTime, "First reading of the fixed clock, seconds")
+            ->check(validator(
+                [](std::string& text) { return checkClockValue(text, 0.0, maxTimeStep); }));
+    app.add_option("--start-time", options.startTime,
+                   "First reading of the fixed clock, -1e30 to 1e30 seconds (default 0)")
         ->type_name("T")
-        ->check(validator([](std::string& text) { return checkFinite(text, true); }))
+        ->check(validator([](std::string& text) {
+            return checkClockValue(text, -maxStartTime, maxStartTime);
+        }))
         ->needs(step);
     app.add_option("--screenshot", screenshot,
                    "Write the last presented frame to FILE as a PNG image")
         ->type_name("FILE.png")
         ->check(validator(checkWritableFile));
-    app.add_option("--data", dataDir, "Folder the image files are read from (default: .)")
+    app.add_option("--data", dataDir,
+                   "Readable folder the image files are read from (default: .); a missing or "
+                   "broken image there gets one note on stderr and its fallback")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
     app.add_option("--threads", options.threads,
-                   "Threads that share each frame, at most 1024; 0 or none: every hardware "
-                   "thread. More threads than cores work, but gain nothing")
+                   "Threads that share each frame, 0 to 1024 (default 0: one per hardware "
+                   "thread); more threads than cores work but only take turns")
         ->type_name("N")
         ->check(validator(checkThreads));
     app.add_flag("--trace-all", options.traceAll,
@@ -221,9 +327,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
 
     if (!size.empty()) {
-        const auto x = size.find_first_of("xX");
-        options.width = std::stoi(size.substr(0, x));
-        options.height = std::stoi(size.substr(x + 1));
+        // The validator has bounded both sides, so they fit the window's type.
+        const SizeText parsed = *readSize(size);
+        const std::string problem = pictureSizeProblem(parsed.width, parsed.height,
+                                                       options.headless, !screenshot.empty(),
+                                                       machineMemoryBytes());
+        if (!problem.empty()) {
+            err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        options.width = static_cast<std::int32_t>(parsed.width);
+        options.height = static_cast<std::int32_t>(parsed.height);
     }
     if (framesOption->count() > 0) {
         options.frames = frames;

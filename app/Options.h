@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
@@ -25,6 +26,32 @@ struct Options {
     // Add the per-frame sample and ray counts to the summary line.
     bool stats = false;
 };
+
+// Each side of the picture is at most this: the kit's consoles and surfaces
+// refuse larger ones.
+inline constexpr std::uint32_t maxPictureSide = 16384;
+
+// What a picture of this size keeps allocated while the demo runs: the
+// surface, the console's two frames, the window's texture (not headless), the
+// screenshot's copy (when one is written) and the renderer's sample grid.
+std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, bool headless,
+                                 bool screenshot);
+
+// The machine's physical memory in bytes (0 when it cannot be told).
+std::uint64_t machineMemoryBytes();
+
+// Why a picture of this size cannot be run on a machine with `memoryBytes`
+// of memory, or an empty string. A picture may take at most half of the
+// memory, leaving the rest to the system and to what the estimate leaves out
+// (thread stacks, libraries, the display's own copies).
+std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, bool headless,
+                               bool screenshot, std::uint64_t memoryBytes);
+
+// The fixed clock's limits: every reading of even a very long run stays far
+// inside single precision, where the animation's trigonometry is defined
+// (0.1 x the reading is the animation time, a float).
+inline constexpr double maxStartTime = 1e30;
+inline constexpr double maxTimeStep = 1e20;
 
 // The number of threads a run uses: the option's, or every hardware thread.
 std::uint32_t threadCount(const Options& options);

@@ -1,4 +1,5 @@
 #include <exception>
+#include <new>
 #include <iostream>
 
 #include "app/FrameLoop.h"
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     try {
         return runDemo(*commandLine.options, kitSettingsFor(*commandLine.options), std::cout,
                        std::cerr);
+    } catch (const std::bad_alloc&) {
+        // The size check leaves room, but the memory may be taken by others
+        // or capped for this process.
+        std::cerr << "kestonia: not enough memory for the picture and its samples; try a "
+                     "smaller --size\n";
+        return 1;
     } catch (const ptc::DynamicError& error) {
         // A kit failure after the window opened (the display went away, say).
         error.report();

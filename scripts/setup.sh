@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libsdl2-dev libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core libomp-dev
     xvfb xdotool imagemagick x11-apps
+    libclang-rt-14-dev valgrind gnuplot-nox
 )
 
 missing=()

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The program's command line as a user meets it: bad values, a headless run
-# with its summary line and screenshot, --version.
-# Usage: cli_e2e.sh KESTONIA_BINARY
+# with its summary line and screenshot, absurd but valid values, broken
+# images, running out of memory, --version.
+# Usage: cli_e2e.sh KESTONIA_BINARY [DATA_DIR]
 set -euo pipefail
 
 exe=$1
+# The generated images, when given; without them the runs below use the
+# fallbacks and print a note for each image.
+data=()
+[[ -n ${2:-} ]] && data=(--data "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,6 +17,8 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+echo "not a folder" >"$work/a-file"
 
 # Each bad value: exit code 2, one line on stderr naming the option, nothing on stdout.
 while IFS='|' read -r option args; do
@@ -29,6 +36,14 @@ done <<LIST
 --size|--size abc
 --frames|--frames -3
 --screenshot|--screenshot $work/missing/shot.png
+--size|--size 100000x100000
+--size|--size 65536x65536
+--frames|--frames 0
+--time-step|--time-step -1
+--start-time|--time-step 0.02 --start-time 1e31
+--threads|--threads 1025
+--data|--data $work/a-file
+--data|--data $work/missing
 LIST
 
 # A headless run needs no display at all.
@@ -50,6 +65,69 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 1 ]] || fail "no display gave exit code $status, not 1"
 [[ $(wc -l <"$work/err") -eq 1 ]] || fail "no display: $(cat "$work/err")"
+
+# Magenta is the colour of a ray that left the room, which is what a camera
+# driven by a broken clock reading would show.
+magenta_pixels() {
+    convert "$1" -fill black +opaque 'rgb(255,0,255)' -fill white -opaque 'rgb(255,0,255)' \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# A clock far from zero, either way, still places the camera inside the room.
+for start in 1e7 -1e7 1e30; do
+    "$exe" --headless --frames 2 --time-step 0.02 --start-time "$start" --size 160x120 "${data[@]}" \
+        --screenshot "$work/far.png" >/dev/null 2>&1 || fail "--start-time $start did not run"
+    [[ $(magenta_pixels "$work/far.png") -eq 0 ]] || fail "--start-time $start shows rays leaving the room"
+    [[ $(identify -format '%k' "$work/far.png") -gt 1000 ]] || fail "--start-time $start gave a flat picture"
+done
+
+# A still clock, the smallest sizes and sizes the sample grid does not divide.
+for args in "--time-step 0" "--size 1x1" "--size 2x3" "--size 7x5"; do
+    # shellcheck disable=SC2086
+    "$exe" --headless --frames 3 $args --screenshot "$work/small.png" >"$work/out" 2>&1 \
+        || fail "'$args' failed: $(cat "$work/out")"
+    grep -Eq '^3 frames in ' "$work/out" || fail "'$args': $(cat "$work/out")"
+done
+[[ $(identify -format '%wx%h' "$work/small.png") == 7x5 ]] || fail "7x5 screenshot has another size"
+
+# More threads than the machine has cores only take turns: the same picture.
+"$exe" --headless --frames 3 --time-step 0.37 --size 161x121 --threads 1 \
+    --screenshot "$work/one.png" >/dev/null 2>&1 || fail "--threads 1 failed"
+"$exe" --headless --frames 3 --time-step 0.37 --size 161x121 --threads $(( $(nproc) * 4 + 3 )) \
+    --screenshot "$work/many.png" >/dev/null 2>&1 || fail "more threads than cores failed"
+[[ $(compare -metric AE "$work/one.png" "$work/many.png" null: 2>&1) == 0 ]] \
+    || fail "more threads than cores changed the picture"
+
+# A folder whose images are all broken is not a bad option: one note per
+# image, the documented fallbacks, exit code 0.
+broken=$work/broken
+mkdir -p "$broken/texmarble.tga"
+printf 'TRUEVISION' >"$broken/terminal2_10x18.tga"
+: >"$broken/Kestonia.tga"
+printf '\0\0\12\0\0\0\0\0\0\0\0\0\200\0\200\0\30\0' >"$broken/texbric3.tga"
+printf '\0\0\2\0\0\0\0\0\0\0\0\0\377\377\377\377\30\0' >"$broken/texwood.tga"
+printf '\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\40\0' >"$broken/bumbric2.tga"
+status=0
+"$exe" --headless --frames 4 --data "$broken" >"$work/out" 2>"$work/err" || status=$?
+[[ $status -eq 0 ]] || fail "a folder of broken images gave exit code $status: $(cat "$work/err")"
+grep -Eq '^4 frames in ' "$work/out" || fail "broken images: $(cat "$work/out")"
+[[ $(wc -l <"$work/err") -eq 8 ]] || fail "expected one note for each of the 8 images: $(cat "$work/err")"
+for image in terminal2_10x18 Kestonia texbric3 bumbric2 texwood texgreen texmarble bumwater; do
+    grep -q "^kestonia: $broken/$image.tga: .*; " "$work/err" || fail "no note for $image.tga: $(cat "$work/err")"
+done
+
+# Memory that runs out after the size check (here capped for the process) is
+# one line and exit code 1, never an escaping exception. AddressSanitizer
+# cannot start under such a cap, so a sanitized build skips this.
+if ! ldd "$exe" 2>/dev/null | grep -q libasan && ! nm "$exe" 2>/dev/null | grep -q __asan_init; then
+    status=0
+    (ulimit -v 1500000 && exec "$exe" --headless --frames 1 --size 8000x8000 "${data[@]}") \
+        >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq 1 ]] || fail "running out of memory gave exit code $status: $(cat "$work/err")"
+    # Notes about missing images may come first; the failure itself is one line.
+    [[ $(grep -vc '\.tga: ' "$work/err") -eq 1 ]] || fail "running out of memory: $(cat "$work/err")"
+    grep -q -- "--size" "$work/err" || fail "running out of memory did not point to --size"
+fi
 
 [[ $("$exe" --version) == "kestonia "* ]] || fail "--version"
 echo "command line e2e passed"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+// Collects what the readers write to std::cerr while it exists, so that an
+// exercise can check that each unusable file got exactly one line, and so
+// that millions of such lines do not flood a fuzzing run.
+class NoteCapture {
+public:
+    NoteCapture();
+    ~NoteCapture();
+
+    NoteCapture(const NoteCapture&) = delete;
+    NoteCapture& operator=(const NoteCapture&) = delete;
+
+    // Lines written since construction or the last clear().
+    int lines() const;
+    std::string text() const { return captured_.str(); }
+    void clear();
+
+    // Whether every line so far is one of the program's notes about
+    // `fileName`: "kestonia: FILE: reason; consequence".
+    bool allNotesAbout(const std::string& fileName) const;
+
+private:
+    std::ostringstream captured_;
+    std::streambuf* previous_;
+};
