@@ -1,6 +1,8 @@
+#include <immintrin.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "display/DisplayWindow.h"
 #include "render/Renderer.h"
@@ -15,23 +17,29 @@
 // it; a band task fills rows 4k + 1 to 4k + 3 between two finished grid rows
 // and shows them. Bands are handed out in runs, and within a run a thread goes
 // top to bottom, so the few rows it works on stay in its cache; only the grid
-// row where two runs meet is done beforehand, while all runs wait for it.
+// rows where two runs meet are done beforehand, and a run waits for its two.
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 namespace {
 
-constexpr std::uint32_t bandsPerRun = 4;
-
-// Runs body(0) to body(count - 1): shared out among the threads of the
-// parallel region the caller is in, or all by the caller when it is in none.
+// Runs body(0) to body(count - 1), each once, shared among the threads that
+// call it with the same counter: each takes the next task as it becomes free,
+// since some rows cost far more than others. This is the runtime's dynamic
+// schedule written out, because one runtime allocates for every loop it hands
+// out that way. The counter is touched once per task of many rows.
 template <class Body>
-void shareOut(std::uint32_t count, Body&& body) {
-    if (omp_in_parallel()) {
-#pragma omp for schedule(dynamic)
-        for (std::uint32_t i = 0; i < count; ++i) body(i);
-    } else {
-        for (std::uint32_t i = 0; i < count; ++i) body(i);
+void shareOut(std::atomic<std::uint32_t>& next, std::uint32_t count, Body&& body) {
+    for (std::uint32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+         i = next.fetch_add(1, std::memory_order_relaxed)) {
+        body(i);
     }
+}
+
+// Until another thread has finished a grid row this frame. The rows are
+// handed out before any run that needs them, to threads that wait for
+// nothing, so the wait is short and always ends.
+void waitUntilDone(const std::atomic<std::uint32_t>& row, std::uint32_t frame) {
+    while (row.load(std::memory_order_acquire) != frame) _mm_pause();
 }
 
 }  // namespace
@@ -46,6 +54,8 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
                            static_cast<float>(height) * 0.5f, window->pixels};
     for (ThreadCounters& slot : threadCounters) slot.counters = {};
+    taskCounter.store(0);
+    ++frameNumber;
 
     // One thread works without a parallel region: the runtime would set one
     // up afresh, with an allocation, on every frame.
@@ -69,19 +79,26 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
                        share.pixels, threadCounters[thread].rowColors.data(), {}};
     flatScene.prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
     if (traceAll) {
-        shareOut(height, [&](std::uint32_t y) {
+        shareOut(taskCounter, height, [&](std::uint32_t y) {
             for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
             if (frame.pixels != nullptr) outputRow(frame.pixels, y, frame.rowColors);
         });
         return;
     }
     const std::uint32_t bands = gridHeight / 4;
-    const std::uint32_t runs = (bands + bandsPerRun - 1) / bandsPerRun;
-    // The grid rows where runs meet, and the last one.
-    shareOut(runs + 1, [&](std::uint32_t run) {
-        rowTask(frame, std::min(run * bandsPerRun, bands));
-    });
-    shareOut(runs, [&](std::uint32_t run) {
+    const std::uint32_t runs = runCount();
+    const std::uint32_t boundaries = runs + 1;
+    // One queue: first the grid rows where runs meet (and the last one), then
+    // the runs, each after its two boundary rows.
+    shareOut(taskCounter, boundaries + runs, [&](std::uint32_t task) {
+        if (task < boundaries) {
+            rowTask(frame, std::min(task * bandsPerRun, bands));
+            boundaryDone[task].store(frameNumber, std::memory_order_release);
+            return;
+        }
+        const std::uint32_t run = task - boundaries;
+        waitUntilDone(boundaryDone[run], frameNumber);
+        waitUntilDone(boundaryDone[run + 1], frameNumber);
         const std::uint32_t first = run * bandsPerRun;
         const std::uint32_t end = std::min(first + bandsPerRun, bands);
         for (std::uint32_t band = first; band < end; ++band) {

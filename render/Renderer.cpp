@@ -25,6 +25,7 @@ Renderer::Renderer(DisplayWindow& window)
       gridHeight(gridSizeFor(height)),
       samples(new SampleRecord[static_cast<std::size_t>(gridWidth + 1) * (gridHeight + 1)]()) {
     setViewScale(5.0f);
+    boundaryDone = std::make_unique<std::atomic<std::uint32_t>[]>(runCount() + 1);
     toneTable.build(exposure, window.gamma);
     setThreadCount(1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -129,6 +130,10 @@ private:
     // The steps of a frame, each over one row of samples (see FrameRenderer.cpp
     // for how they are ordered and shared among threads).
     void renderShare(const FrameShare& share, std::uint32_t thread);
+    // Bands of four rows go to one thread in runs of this many: short enough
+    // to share a frame out evenly, long enough to keep each run's rows cached.
+    static constexpr std::uint32_t bandsPerRun = 2;
+    std::uint32_t runCount() const { return (gridHeight / 4 + bandsPerRun - 1) / bandsPerRun; }
     void rowTask(FrameContext& frame, std::uint32_t band);
     void bandTask(FrameContext& frame, std::uint32_t band);
     void gridRow(FrameContext& frame, std::uint32_t y);
@@ -156,5 +161,11 @@ private:
         std::vector<Color4> rowColors;
     };
     std::vector<ThreadCounters> threadCounters;
+    // The next task of a frame, shared by the frame's threads.
+    std::atomic<std::uint32_t> taskCounter{0};
+    // Which frame each boundary grid row of the band runs was last finished
+    // in; a run starts once both of its rows carry the current frame's number.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
+    std::uint32_t frameNumber = 0;
     RayCounters frameCounters;
 };
