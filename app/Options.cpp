@@ -183,20 +183,18 @@ std::string oneLine(std::string text) {
 
 }  // namespace
 
-std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, bool headless,
-                                 bool screenshot) {
+std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
+                                 bool headless, bool screenshot) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     // The surface, and the console's shown and next frame.
     std::uint64_t perPixel = 3 * sizeof(std::uint32_t);
     if (!headless) {
-        perPixel += sizeof(std::uint32_t);  // the window's streaming texture
+        perPixel += sizeof(std::uint32_t);  // the window's own frame buffer
     }
     if (screenshot) {
         perPixel += 3;  // the RGB copy handed to the PNG writer
     }
-    const std::uint64_t samples = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *
-                                  (std::uint64_t{Renderer::gridSizeFor(height)} + 1);
-    return pixels * perPixel + samples * sizeof(SampleRecord);
+    return pixels * perPixel + Renderer::sampleMemoryBytes(width, height, threads);
 }
 
 std::uint64_t machineMemoryBytes() {
@@ -208,16 +206,16 @@ std::uint64_t machineMemoryBytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
-std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, bool headless,
-                               bool screenshot, std::uint64_t memoryBytes) {
+std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
+                               bool headless, bool screenshot, std::uint64_t memoryBytes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
                std::to_string(maxPictureSide);
     }
-    const std::uint64_t needed = pictureMemoryBytes(static_cast<std::uint32_t>(width),
-                                                    static_cast<std::uint32_t>(height), headless,
-                                                    screenshot);
+    const std::uint64_t needed =
+        pictureMemoryBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                           threads, headless, screenshot);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
         return "'" + size + "' would need " + gibibytes(needed) +
@@ -329,9 +327,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (!size.empty()) {
         // The validator has bounded both sides, so they fit the window's type.
         const SizeText parsed = *readSize(size);
-        const std::string problem = pictureSizeProblem(parsed.width, parsed.height,
-                                                       options.headless, !screenshot.empty(),
-                                                       machineMemoryBytes());
+        const std::string problem =
+            pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
+                               options.headless, !screenshot.empty(), machineMemoryBytes());
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};

@@ -32,10 +32,11 @@ struct Options {
 inline constexpr std::uint32_t maxPictureSide = 16384;
 
 // What a picture of this size keeps allocated while the demo runs: the
-// surface, the console's two frames, the window's texture (not headless), the
-// screenshot's copy (when one is written) and the renderer's sample grid.
-std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, bool headless,
-                                 bool screenshot);
+// surface, the console's two frames, the window's own frame buffer (not
+// headless), the screenshot's copy (when one is written) and the rows of
+// samples the renderer's threads work on.
+std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
+                                 bool headless, bool screenshot);
 
 // The machine's physical memory in bytes (0 when it cannot be told).
 std::uint64_t machineMemoryBytes();
@@ -44,8 +45,8 @@ std::uint64_t machineMemoryBytes();
 // of memory, or an empty string. A picture may take at most half of the
 // memory, leaving the rest to the system and to what the estimate leaves out
 // (thread stacks, libraries, the display's own copies).
-std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, bool headless,
-                               bool screenshot, std::uint64_t memoryBytes);
+std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
+                               bool headless, bool screenshot, std::uint64_t memoryBytes);
 
 // The fixed clock's limits: every reading of even a very long run stays far
 // inside single precision, where the animation's trigonometry is defined

@@ -2,15 +2,14 @@
 #include "render/Renderer.h"
 
 // The midpoints of cell edges at one refinement step, read only from the
-// cell corners, which an earlier step finished. Row pointers and bounds are
-// locals: a sample written through a vector store could otherwise, as far
-// as the compiler knows, change the renderer's own fields.
+// cell corners, which an earlier step finished.
 
 // On corner row R, the point between each two corners.
-void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step) {
+void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step,
+                                   SampleRecord* row) {
     const std::uint32_t half = step / 2;
+    // A local, because the compiler cannot tell that the stores leave it alone.
     const std::uint32_t end = gridWidth;
-    SampleRecord* const row = &sampleSlot(0, R);
     for (std::uint32_t x = half; x < end; x += step) {
         const SampleRecord& left = row[x - half];
         const SampleRecord& right = row[x + half];
@@ -18,27 +17,25 @@ void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::ui
             fillMidpoint(row[x], left, right);
             ++frame.counters->interpolatedPoints;
         } else {
-            tracePoint(frame, x, R);
+            tracePoint(frame, x, R, row[x]);
         }
     }
 }
 
-// Below corner row R, the point between each corner and the one beneath it.
-void Renderer::verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step) {
+// Between corner rows R and R + step, the point between each corner and the
+// one beneath it.
+void Renderer::verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step,
+                                 const SampleRecord* above, SampleRecord* row,
+                                 const SampleRecord* below) {
     const std::uint32_t half = step / 2;
     if (R + half >= gridHeight) return;
     const std::uint32_t end = gridWidth;
-    const SampleRecord* const aboveRow = &sampleAt(0, R);
-    const SampleRecord* const belowRow = &sampleAt(0, R + step);
-    SampleRecord* const row = &sampleSlot(0, R + half);
     for (std::uint32_t x = 0; x <= end; x += step) {
-        const SampleRecord& above = aboveRow[x];
-        const SampleRecord& below = belowRow[x];
-        if (agree(above, below)) {
-            fillMidpoint(row[x], above, below);
+        if (agree(above[x], below[x])) {
+            fillMidpoint(row[x], above[x], below[x]);
             ++frame.counters->interpolatedPoints;
         } else {
-            tracePoint(frame, x, R + half);
+            tracePoint(frame, x, R + half, row[x]);
         }
     }
 }

@@ -53,7 +53,7 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     surfaceColors.build(flatScene);
     const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
                            static_cast<float>(height) * 0.5f, window->pixels};
-    for (ThreadCounters& slot : threadCounters) slot.counters = {};
+    for (ThreadState& state : threadStates) state.counters = {};
     taskCounter.store(0);
     ++frameNumber;
 
@@ -67,32 +67,34 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     }
 
     frameCounters = {};
-    for (const ThreadCounters& slot : threadCounters) frameCounters += slot.counters;
+    for (const ThreadState& state : threadStates) frameCounters += state.counters;
 }
 
-// One thread's part of a frame. The loops share their work among the threads
-// of the enclosing parallel region, or run whole without one.
+// One thread's part of a frame: it takes tasks from the frame's queue until
+// none is left.
 void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
+    ThreadState& state = threadStates[thread];
     // Each thread aims its own camera ray; only its direction changes.
     FrameContext frame{Ray(position, forward, 1, 1.0f), share.startMedium, share.lights,
-                       share.halfWidth, share.halfHeight, &threadCounters[thread].counters,
-                       share.pixels, threadCounters[thread].rowColors.data(), {}};
+                       share.halfWidth, share.halfHeight, &state.counters, share.pixels,
+                       state.rowColors.data(), state.runRows.data(), {}};
     flatScene.prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
     if (traceAll) {
+        SampleRecord* const row = frame.runRows;
         shareOut(taskCounter, height, [&](std::uint32_t y) {
-            for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y);
-            if (frame.pixels != nullptr) outputRow(frame.pixels, y, frame.rowColors);
+            for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y, row[x]);
+            finishRow(frame, y, row);
         });
         return;
     }
     const std::uint32_t bands = gridHeight / 4;
-    const std::uint32_t runs = runCount();
+    const std::uint32_t runs = runCountFor(gridHeight);
     const std::uint32_t boundaries = runs + 1;
     // One queue: first the grid rows where runs meet (and the last one), then
     // the runs, each after its two boundary rows.
     shareOut(taskCounter, boundaries + runs, [&](std::uint32_t task) {
         if (task < boundaries) {
-            rowTask(frame, std::min(task * bandsPerRun, bands));
+            rowTask(frame, std::min(task * bandsPerRun, bands) * 4, boundaryRow(task));
             boundaryDone[task].store(frameNumber, std::memory_order_release);
             return;
         }
@@ -101,42 +103,57 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
         waitUntilDone(boundaryDone[run + 1], frameNumber);
         const std::uint32_t first = run * bandsPerRun;
         const std::uint32_t end = std::min(first + bandsPerRun, bands);
+        const RunRows rows{boundaryRow(run), boundaryRow(run + 1), frame.runRows,
+                           first * 4,        end * 4,              gridWidth + 1};
         for (std::uint32_t band = first; band < end; ++band) {
-            if (band + 1 < end) rowTask(frame, band + 1);
-            bandTask(frame, band);
+            if (band + 1 < end) rowTask(frame, (band + 1) * 4, rows.row((band + 1) * 4));
+            bandTask(frame, band * 4, rows);
         }
     });
 }
 
-void Renderer::rowTask(FrameContext& frame, std::uint32_t band) {
-    const std::uint32_t y = band * 4;
-    gridRow(frame, y);
-    horizontalMidpoints(frame, y, 4);
-    horizontalMidpoints(frame, y, 2);
-    if (frame.pixels != nullptr && y < height) outputRow(frame.pixels, y, frame.rowColors);
+// Grid row y: traced every fourth point, its midpoints filled at both steps,
+// and then it is finished.
+void Renderer::rowTask(FrameContext& frame, std::uint32_t y, SampleRecord* row) {
+    gridRow(frame, y, row);
+    horizontalMidpoints(frame, y, 4, row);
+    horizontalMidpoints(frame, y, 2, row);
+    finishRow(frame, y, row);
 }
 
-// In the order of the refinement steps: first everything at step 4, then at
-// step 2, each edge midpoint before the centres that read it.
-void Renderer::bandTask(FrameContext& frame, std::uint32_t band) {
-    const std::uint32_t y = band * 4;
-    verticalMidpoints(frame, y, 4);
-    centres(frame, y + 2, 4);
-    horizontalMidpoints(frame, y + 2, 2);
-    verticalMidpoints(frame, y, 2);
-    verticalMidpoints(frame, y + 2, 2);
-    centres(frame, y + 1, 2);
-    centres(frame, y + 3, 2);
-    if (frame.pixels == nullptr) return;
-    for (std::uint32_t row = y + 1; row < y + 4 && row < height; ++row) {
-        outputRow(frame.pixels, row, frame.rowColors);
+// Rows y + 1 to y + 3 between two finished grid rows, in the order of the
+// refinement steps: first everything at step 4, then at step 2, each edge
+// midpoint before the centres that read it.
+void Renderer::bandTask(FrameContext& frame, std::uint32_t y, const RunRows& rows) {
+    const SampleRecord* const top = rows.row(y);
+    SampleRecord* const first = rows.row(y + 1);
+    SampleRecord* const middle = rows.row(y + 2);
+    SampleRecord* const third = rows.row(y + 3);
+    const SampleRecord* const bottom = rows.row(y + 4);
+    verticalMidpoints(frame, y, 4, top, middle, bottom);
+    centres(frame, y + 2, 4, top, middle, bottom);
+    horizontalMidpoints(frame, y + 2, 2, middle);
+    verticalMidpoints(frame, y, 2, top, first, middle);
+    verticalMidpoints(frame, y + 2, 2, middle, third, bottom);
+    centres(frame, y + 1, 2, top, first, middle);
+    centres(frame, y + 3, 2, middle, third, bottom);
+    finishRow(frame, y + 1, first);
+    finishRow(frame, y + 2, middle);
+    finishRow(frame, y + 3, third);
+}
+
+void Renderer::finishRow(FrameContext& frame, std::uint32_t y, const SampleRecord* row) {
+    if (frame.pixels != nullptr && y < height) outputRow(frame.pixels, y, row, frame.rowColors);
+    if (frameSamples) {
+        std::copy(row, row + gridWidth + 1, frameSamples.get() + std::size_t{y} * (gridWidth + 1));
     }
 }
 
-void Renderer::tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y) {
+void Renderer::tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y,
+                          SampleRecord& target) {
     frame.cameraRay.setDirection(viewDirection(static_cast<float>(x) - frame.halfWidth,
                                                static_cast<float>(y) - frame.halfHeight));
     ++frame.counters->tracedPoints;
     shade(flatScene, frame.startMedium, frame.cameraRay, &frame.cameraTerms, *frame.lights,
-          sampleSlot(x, y), RayKind::Camera, *frame.counters);
+          target, RayKind::Camera, *frame.counters);
 }

@@ -2,6 +2,6 @@
 
 // Every fourth point of a grid row, including the column just past the
 // picture when it falls on the grid: the refinement interpolates between these.
-void Renderer::gridRow(FrameContext& frame, std::uint32_t y) {
-    for (std::uint32_t x = 0; x <= gridWidth; x += 4) tracePoint(frame, x, y);
+void Renderer::gridRow(FrameContext& frame, std::uint32_t y, SampleRecord* row) {
+    for (std::uint32_t x = 0; x <= gridWidth; x += 4) tracePoint(frame, x, y, row[x]);
 }

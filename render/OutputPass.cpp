@@ -6,11 +6,11 @@
 
 // Surface colours are applied here, per pixel, after interpolation: that is
 // what keeps textures sharp where the lighting was interpolated.
-void Renderer::outputRow(std::uint32_t* pixels, std::uint32_t y, Color4* colors) const {
-    // Locals, because every pixel store could otherwise change them as far as
-    // the compiler knows, and it would read them again for every pixel.
+void Renderer::outputRow(std::uint32_t* pixels, std::uint32_t y, const SampleRecord* rowSamples,
+                         Color4* colors) const {
+    // A local, because every pixel store could otherwise change it as far as
+    // the compiler knows, and it would read it again for every pixel.
     const std::uint32_t rowLength = width;
-    const SampleRecord* const rowSamples = &sampleAt(0, y);
     std::uint32_t* const row = pixels + static_cast<std::size_t>(y) * rowLength;
     SurfaceColors::Reader surfaceColor(surfaceColors);
     SurfaceColors::Reader secondarySurfaceColor(surfaceColors);

@@ -23,9 +23,10 @@ Renderer::Renderer(DisplayWindow& window)
       maxDepth(3),
       gridWidth(gridSizeFor(width)),
       gridHeight(gridSizeFor(height)),
-      samples(new SampleRecord[static_cast<std::size_t>(gridWidth + 1) * (gridHeight + 1)]()) {
+      boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCountFor(gridHeight) + 1} *
+                                                    (gridWidth + 1))),
+      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCountFor(gridHeight) + 1)) {
     setViewScale(5.0f);
-    boundaryDone = std::make_unique<std::atomic<std::uint32_t>[]>(runCount() + 1);
     toneTable.build(exposure, window.gamma);
     setThreadCount(1);
 }
@@ -45,6 +46,25 @@ void Renderer::setExposure(float value) {
 
 void Renderer::setThreadCount(std::uint32_t count) {
     threadCount = std::max(count, 1u);
-    threadCounters.assign(threadCount, ThreadCounters{});
-    for (ThreadCounters& slot : threadCounters) slot.rowColors.resize(width);
+    threadStates.assign(threadCount, ThreadState{});
+    for (ThreadState& state : threadStates) {
+        state.runRows.resize(std::size_t{rowsInsideARun} * (gridWidth + 1));
+        state.rowColors.resize(width);
+    }
+}
+
+void Renderer::setKeepSamples(bool keep) {
+    if (!keep) {
+        frameSamples.reset();
+    } else if (!frameSamples) {
+        frameSamples = std::make_unique<SampleRecord[]>(std::size_t{gridWidth + 1} * (gridHeight + 1));
+    }
+}
+
+std::uint64_t Renderer::sampleMemoryBytes(std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t threads) {
+    const std::uint64_t rowLength = std::uint64_t{gridSizeFor(width)} + 1;
+    const std::uint64_t rows = std::uint64_t{runCountFor(gridSizeFor(height))} + 1 +
+                               std::uint64_t{std::max(threads, 1u)} * rowsInsideARun;
+    return rows * rowLength * sizeof(SampleRecord);
 }

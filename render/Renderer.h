@@ -61,9 +61,19 @@ public:
     // What the last render cost, summed over its threads.
     const RayCounters& lastFrameCounters() const { return frameCounters; }
 
+    // A frame works on a few rows of samples at a time and keeps no whole
+    // array of them. When asked to, it also copies every row it finishes into
+    // one, so that the samples of the last frame can be read afterwards with
+    // sampleAt (tests and inspection; it costs memory traffic).
+    void setKeepSamples(bool keep);
     const SampleRecord& sampleAt(std::uint32_t x, std::uint32_t y) const {
-        return samples[y * (gridWidth + 1) + x];
+        return frameSamples[std::size_t{y} * (gridWidth + 1) + x];
     }
+
+    // The memory the samples of a frame take for a picture of this size drawn
+    // by this many threads, in bytes.
+    static std::uint64_t sampleMemoryBytes(std::uint32_t width, std::uint32_t height,
+                                           std::uint32_t threads);
 
     // The grid the frame renderer works on: the picture's size, enlarged where
     // needed to the next size whose refinement steps stay inside the sample
@@ -109,6 +119,7 @@ private:
         // The window's locked pixels, or null when there is nothing to show into.
         std::uint32_t* pixels;
         Color4* rowColors;
+        SampleRecord* runRows;
         // Every camera ray starts at the camera.
         FlatScene::OriginTerms cameraTerms;
     };
@@ -125,7 +136,7 @@ private:
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                const typename Scene::OriginTerms* rayTerms, const LightList& lights,
                SampleRecord& sample, RayKind kind, RayCounters& counters) const;
-    void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y);
+    void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y, SampleRecord& target);
 
     // The steps of a frame, each over one row of samples (see FrameRenderer.cpp
     // for how they are ordered and shared among threads).
@@ -133,39 +144,75 @@ private:
     // Bands of four rows go to one thread in runs of this many: short enough
     // to share a frame out evenly, long enough to keep each run's rows cached.
     static constexpr std::uint32_t bandsPerRun = 2;
-    std::uint32_t runCount() const { return (gridHeight / 4 + bandsPerRun - 1) / bandsPerRun; }
-    void rowTask(FrameContext& frame, std::uint32_t band);
-    void bandTask(FrameContext& frame, std::uint32_t band);
-    void gridRow(FrameContext& frame, std::uint32_t y);
-    void horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step);
-    void verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step);
-    void centres(FrameContext& frame, std::uint32_t y, std::uint32_t step);
-    // `colors` has room for a row of colours, for the calling thread's own use.
-    void outputRow(std::uint32_t* pixels, std::uint32_t y, Color4* colors) const;
-
-    SampleRecord& sampleSlot(std::uint32_t x, std::uint32_t y) {
-        return samples[y * (gridWidth + 1) + x];
+    // The rows between a run's two boundary rows.
+    static constexpr std::uint32_t rowsInsideARun = bandsPerRun * 4 - 1;
+    static std::uint32_t runCountFor(std::uint32_t gridRows) {
+        return (gridRows / 4 + bandsPerRun - 1) / bandsPerRun;
     }
+    // The grid rows where two runs meet (and the last one), shared by both runs.
+    SampleRecord* boundaryRow(std::uint32_t index) {
+        return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
+    }
+
+    // The rows of one run of bands: its two boundary rows and the rows between,
+    // which only the thread working on the run ever sees.
+    struct RunRows {
+        SampleRecord* top;
+        SampleRecord* bottom;
+        SampleRecord* inside;
+        std::uint32_t firstRow;
+        std::uint32_t lastRow;
+        std::uint32_t rowLength;
+        SampleRecord* row(std::uint32_t y) const {
+            if (y == firstRow) return top;
+            if (y == lastRow) return bottom;
+            return inside + std::size_t{y - firstRow - 1} * rowLength;
+        }
+    };
+
+    void rowTask(FrameContext& frame, std::uint32_t y, SampleRecord* row);
+    void bandTask(FrameContext& frame, std::uint32_t y, const RunRows& rows);
+    void gridRow(FrameContext& frame, std::uint32_t y, SampleRecord* row);
+    void horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step,
+                             SampleRecord* row);
+    // Fills row R + step / 2 between rows R and R + step.
+    void verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step,
+                           const SampleRecord* above, SampleRecord* row,
+                           const SampleRecord* below);
+    void centres(FrameContext& frame, std::uint32_t y, std::uint32_t step,
+                 const SampleRecord* above, SampleRecord* row, const SampleRecord* below);
+    // A finished row: shown (when in the picture), and kept when asked to.
+    void finishRow(FrameContext& frame, std::uint32_t y, const SampleRecord* row);
+    // `colors` has room for a row of colours, for the calling thread's own use.
+    void outputRow(std::uint32_t* pixels, std::uint32_t y, const SampleRecord* row,
+                   Color4* colors) const;
 
     // Rebuilt from the root at the start of every frame.
     FlatScene flatScene;
     SurfaceColors surfaceColors;
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
-    std::unique_ptr<SampleRecord[]> samples;
+    std::unique_ptr<SampleRecord[]> boundaryRows;
+    // The last frame's samples, only while they are to be kept.
+    std::unique_ptr<SampleRecord[]> frameSamples;
     bool traceAll = false;
     std::uint32_t threadCount = 1;
-    // One slot per thread, each on its own cache line, summed after the frame.
-    struct alignas(64) ThreadCounters {
+    // What each thread keeps to itself, each on its own cache lines: its
+    // counts (summed after the frame), the inner rows of the run it works on,
+    // and a row of colours for the output step.
+    struct alignas(64) ThreadState {
         RayCounters counters;
+        std::vector<SampleRecord> runRows;
         std::vector<Color4> rowColors;
     };
-    std::vector<ThreadCounters> threadCounters;
-    // The next task of a frame, shared by the frame's threads.
-    std::atomic<std::uint32_t> taskCounter{0};
+    std::vector<ThreadState> threadStates;
+    // The next task of a frame, shared by the frame's threads. On a cache line
+    // of its own: every claim of a task would otherwise take the line with
+    // the fields next to it away from every other thread.
+    alignas(64) std::atomic<std::uint32_t> taskCounter{0};
+    alignas(64) std::uint32_t frameNumber = 0;
     // Which frame each boundary grid row of the band runs was last finished
     // in; a run starts once both of its rows carry the current frame's number.
     std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
-    std::uint32_t frameNumber = 0;
     RayCounters frameCounters;
 };

@@ -8,7 +8,8 @@ class SceneObject;
 // rather than final colours, so lighting can be interpolated between samples
 // while the surface colours are still looked up per pixel. Its displayed
 // colour is (color + secondaryColor x colour of secondaryObject) x colour of object.
-struct SampleRecord {
+// Exactly one cache line, and aligned to one, so that no sample spans two.
+struct alignas(64) SampleRecord {
     Color4 color{};
     const SceneObject* object = nullptr;
     float u = 0.0f;
@@ -18,3 +19,5 @@ struct SampleRecord {
     float secondaryU = 0.0f;
     float secondaryV = 0.0f;
 };
+
+static_assert(sizeof(SampleRecord) == 64);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "render/Renderer.h"
 #include "render/SampleRecord.h"
 
 namespace {
@@ -184,39 +185,37 @@ TEST(Options, AFolderThatCannotBeReadIsRefused) {
     EXPECT_NE(p.err.find("cannot be read"), std::string::npos) << p.err;
 }
 
-// The estimate counts the renderer's enlarged sample grid: a 1 x 1 picture
-// is traced on a 4 x 4 grid of 5 x 5 samples.
-TEST(PictureMemory, CountsThePixelBuffersAndTheEnlargedSampleGrid) {
-    const std::uint64_t sample = sizeof(SampleRecord);
-    EXPECT_EQ(pictureMemoryBytes(1, 1, true, false), 3 * 4 + 25 * sample);
-    // A window adds its texture, a screenshot its RGB copy.
-    EXPECT_EQ(pictureMemoryBytes(640, 480, false, true),
-              640u * 480u * (4 * 4 + 3) + 641u * 481u * sample);
-    // 1283 and 7 leave a remainder of 3, so the grid grows to 1284 x 8.
-    EXPECT_EQ(pictureMemoryBytes(1283, 7, true, false), 1283u * 7u * 12 + 1285u * 9u * sample);
+// The estimate counts the pixel buffers and the renderer's rows of samples.
+TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
+    EXPECT_EQ(pictureMemoryBytes(1, 1, 1, true, false), 3 * 4 + Renderer::sampleMemoryBytes(1, 1, 1));
+    // A window adds its frame buffer, a screenshot its RGB copy.
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, false, true),
+              640u * 480u * (4 * 4 + 3) + Renderer::sampleMemoryBytes(640, 480, 4));
+    // Each thread keeps the rows of the run it works on.
+    EXPECT_GT(pictureMemoryBytes(640, 480, 8, true, false), pictureMemoryBytes(640, 480, 1, true, false));
 }
 
 TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {
-    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, true, false);
-    EXPECT_EQ(pictureSizeProblem(4096, 4096, true, false, 2 * needed), "");
-    const std::string refused = pictureSizeProblem(4096, 4096, true, false, 2 * needed - 1);
+    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, true, false);
+    EXPECT_EQ(pictureSizeProblem(4096, 4096, 1, true, false, 2 * needed), "");
+    const std::string refused = pictureSizeProblem(4096, 4096, 1, true, false, 2 * needed - 1);
     EXPECT_NE(refused.find("'4096x4096' would need"), std::string::npos) << refused;
     EXPECT_NE(refused.find("half of this machine's"), std::string::npos) << refused;
-    // The window's texture is what tips it over here.
-    EXPECT_NE(pictureSizeProblem(4096, 4096, false, false, 2 * needed), "");
+    // The window's own frame buffer is what tips it over here.
+    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, false, false, 2 * needed), "");
     // A machine that cannot tell its memory refuses only by the side limit.
-    EXPECT_EQ(pictureSizeProblem(16384, 16384, false, true, 0), "");
-    EXPECT_NE(pictureSizeProblem(16385, 1, true, false, 0), "");
-    EXPECT_NE(pictureSizeProblem(0, 1, true, false, 0), "");
+    EXPECT_EQ(pictureSizeProblem(16384, 16384, 1, false, true, 0), "");
+    EXPECT_NE(pictureSizeProblem(16385, 1, 1, true, false, 0), "");
+    EXPECT_NE(pictureSizeProblem(0, 1, 1, true, false, 0), "");
 }
 
-// 65536 x 65536 would need about 256 GiB of samples alone; any machine this
-// program meets has less than twice that.
+// The largest picture needs some 7 GiB for its pixels and samples, far more
+// than a 64th of any machine this program meets.
 TEST(PictureMemory, TheMachinesMemoryIsKnownAndBoundsTheSize) {
     const std::uint64_t memory = machineMemoryBytes();
     ASSERT_GT(memory, 0u);
-    EXPECT_NE(pictureSizeProblem(16384, 16384, false, true, memory / 64), "");
-    EXPECT_EQ(pictureSizeProblem(640, 480, false, true, memory), "");
+    EXPECT_NE(pictureSizeProblem(16384, 16384, 1, false, true, memory / 64), "");
+    EXPECT_EQ(pictureSizeProblem(640, 480, 1, false, true, memory), "");
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ done
 # cannot start under such a cap, so a sanitized build skips this.
 if ! ldd "$exe" 2>/dev/null | grep -q libasan && ! nm "$exe" 2>/dev/null | grep -q __asan_init; then
     status=0
-    (ulimit -v 1500000 && exec "$exe" --headless --frames 1 --size 8000x8000 "${data[@]}") \
+    (ulimit -v 1500000 && exec "$exe" --headless --frames 1 --size 16000x16000 "${data[@]}") \
         >"$work/out" 2>"$work/err" || status=$?
     [[ $status -eq 1 ]] || fail "running out of memory gave exit code $status: $(cat "$work/err")"
     # Notes about missing images may come first; the failure itself is one line.

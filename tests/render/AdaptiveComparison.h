@@ -17,6 +17,7 @@ struct AdaptiveComparison {
     void addFrame(Renderer& renderer, const std::uint32_t* pixels, Render&& render) {
         const std::uint32_t w = renderer.width;
         const std::uint32_t h = renderer.height;
+        renderer.setKeepSamples(true);
         renderer.setTraceAll(false);
         render();
         const std::vector<std::uint32_t> adaptive(pixels, pixels + std::size_t{w} * h);

@@ -149,6 +149,7 @@ TEST(FrameRenderer, EveryPictureSizeShowsOnlyThisFramesSamples) {
     for (auto [w, h] : sizes) {
         OffscreenWindow screen(w, h);
         Renderer renderer(screen.window);
+        renderer.setKeepSamples(true);
         TestRoom before;
         TestRoom after;
         before.place(renderer, 0.3f);
@@ -239,6 +240,7 @@ TEST(FrameRenderer, FlatCopyTracesExactlyLikeTheTree) {
     renderer.setMaxDepth(16);
     renderer.setViewScale(0.5f);
     renderer.setTraceAll(true);
+    renderer.setKeepSamples(true);
     TestRoom room;
     int compared = 0;
     int different = 0;
