@@ -61,7 +61,11 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
             throwSdlError("cannot create the window");
         }
         if (!settings().fullscreen) {
-            // Shown one to one: no renderer, the frame goes into the window's surface.
+            // Shown one to one: no renderer, the frame goes into the window's
+            // surface, and that straight to the display. Otherwise SDL may put a
+            // texture and a renderer behind the surface, which without a
+            // graphics card means software OpenGL, and several extra copies.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (SDL_GetWindowSurface(window_) == nullptr) {
                 throwSdlError("cannot draw into the window");
             }
