@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/RunSummary.h"
 #include "app/Screenshot.h"
@@ -61,10 +60,10 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     DemoScene scene(options.dataDir);
 
     const std::optional<std::int64_t> limit = frameLimit(options);
-    std::vector<double> frameSeconds;
-    if (limit) {
-        frameSeconds.reserve(static_cast<std::size_t>(*limit));
-    }
+    // Measured only for the summary line, in memory that does not grow.
+    const bool summarised = limit || options.headless;
+    FrameTimes frameSeconds;
+    std::int64_t framesShown = 0;
     const WallClock::time_point loopStart = WallClock::now();
     WallClock::time_point passStart = loopStart;
     RayCounters counted;
@@ -78,9 +77,10 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         keyPressed = window.update();
 
         const WallClock::time_point passEnd = WallClock::now();
-        frameSeconds.push_back(secondsBetween(passStart, passEnd));
+        if (summarised) frameSeconds.add(secondsBetween(passStart, passEnd));
         passStart = passEnd;
-        if (limit && static_cast<std::int64_t>(frameSeconds.size()) >= *limit) {
+        ++framesShown;
+        if (limit && framesShown >= *limit) {
             keyPressed = true;
         }
     } while (!keyPressed);
@@ -96,9 +96,10 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             exitCode = 1;
         }
     }
-    if (limit || options.headless) {
-        const std::string extra =
-            options.stats ? formatRayStatistics(counted, frameSeconds.size()) : std::string();
+    if (summarised) {
+        const std::string extra = options.stats
+                                      ? formatRayStatistics(counted, frameSeconds.count())
+                                      : std::string();
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }
 

@@ -5,35 +5,19 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-double median(std::vector<double> values) {
-    const std::size_t n = values.size();
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    if (n % 2 == 1) {
-        return *middle;
-    }
-    const double upper = *middle;
-    const double lower = *std::max_element(values.begin(), middle);
-    return (lower + upper) / 2.0;
-}
-
-}  // namespace
-
-std::string formatRunSummary(const std::vector<double>& frameSeconds, double totalSeconds,
+std::string formatRunSummary(const FrameTimes& frameSeconds, double totalSeconds,
                              std::string_view extra) {
-    const std::size_t frames = frameSeconds.size();
+    const std::uint64_t frames = frameSeconds.count();
     char text[256];
     if (frames == 0) {
         std::snprintf(text, sizeof text, "0 frames in %.2f s", totalSeconds);
     } else {
         const double fps = totalSeconds > 0.0 ? static_cast<double>(frames) / totalSeconds : 0.0;
-        const auto [minimum, maximum] = std::minmax_element(frameSeconds.begin(), frameSeconds.end());
         std::snprintf(text, sizeof text,
-                      "%zu frames in %.2f s: %.1f fps (frame time median %.1f ms, min %.1f, max %.1f)",
-                      frames, totalSeconds, fps, median(frameSeconds) * 1000.0, *minimum * 1000.0,
-                      *maximum * 1000.0);
+                      "%llu frames in %.2f s: %.1f fps (frame time median %.1f ms, min %.1f, max %.1f)",
+                      static_cast<unsigned long long>(frames), totalSeconds, fps,
+                      frameSeconds.median() * 1000.0, frameSeconds.minimum() * 1000.0,
+                      frameSeconds.maximum() * 1000.0);
     }
     std::string line(text);
     if (!extra.empty()) {

@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "app/FrameTimes.h"
 
 // The line a measured run ends with, e.g.
 // "300 frames in 2.51 s: 119.5 fps (frame time median 8.3 ms, min 7.9, max 12.1)".
 // Frame times and the total are wall-clock seconds; `extra`, when not empty,
 // follows after a space (further measurements of the same run).
-std::string formatRunSummary(const std::vector<double>& frameSeconds, double totalSeconds,
+std::string formatRunSummary(const FrameTimes& frameSeconds, double totalSeconds,
                              std::string_view extra = {});
 
 struct RayCounters;
