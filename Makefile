@@ -10,7 +10,7 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 # Seconds each fuzz target runs, e.g. make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 180
 
-.PHONY: run test test-sanitize build setup clean fuzz soak
+.PHONY: run test test-sanitize build setup clean fuzz soak bench
 
 setup:
 	@bash scripts/setup.sh
@@ -51,6 +51,13 @@ fuzz: setup
 # by more than 1 MiB after the first 1000 frames. Curve in build/soak/.
 soak: build
 	KESTONIA=$(BUILD)/kestonia DATA=$(BUILD)/data bash scripts/soak.sh 100000 $(BUILD)/soak
+
+# Frames of the real demo path, offscreen on the fixed-step clock, at three
+# sizes and a range of thread counts: a table of median frame times, its CSV
+# and a plot of the speed-up over one thread, in build/bench/. The micro
+# benchmarks of the per-ray operations are build/bench/kestonia_micro_bench.
+bench: build
+	bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
