@@ -17,9 +17,9 @@ class DisplayWindow;
 class LightList;
 class SceneObject;
 
-// The camera, the sample array, the rendering settings and the tone table, and
-// the frame renderer and shader that use them. Built once from an open window
-// whose size it keeps for its whole life.
+// The camera, the samples of a frame, the rendering settings and the tone
+// table, and the frame renderer and shader that use them. Built once from an
+// open window whose size it keeps for its whole life.
 class Renderer {
 public:
     explicit Renderer(DisplayWindow& window);
@@ -43,7 +43,7 @@ public:
 
     // Reference mode: every pixel traced, nothing interpolated.
     void setTraceAll(bool enabled) { traceAll = enabled; }
-    // Threads that share each pass of a frame; at least 1.
+    // Threads that share each frame; at least 1. The picture is the same for any count.
     void setThreadCount(std::uint32_t count);
     std::uint32_t getThreadCount() const { return threadCount; }
 
@@ -64,7 +64,8 @@ public:
     // A frame works on a few rows of samples at a time and keeps no whole
     // array of them. When asked to, it also copies every row it finishes into
     // one, so that the samples of the last frame can be read afterwards with
-    // sampleAt (tests and inspection; it costs memory traffic).
+    // sampleAt (tests and inspection; it costs memory traffic). sampleAt is
+    // only for while samples are kept.
     void setKeepSamples(bool keep);
     const SampleRecord& sampleAt(std::uint32_t x, std::uint32_t y) const {
         return frameSamples[std::size_t{y} * (gridWidth + 1) + x];
