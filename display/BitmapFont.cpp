@@ -10,14 +10,8 @@ bool BitmapFont::load(const std::string& fileName) {
     if (fileName.empty()) {
         return false;
     }
-    TgaReader tga;
     TgaPixels image;
-    TgaProblem problem = tga.open(fileName);
-    if (problem == TgaProblem::None) {
-        problem = tga.readPixels(image);
-    }
-    if (problem != TgaProblem::None) {
-        printUnusableImageNote(fileName, tga.describe(problem), "no text is drawn");
+    if (!readUsableImage(fileName, image, "no text is drawn")) {
         return false;
     }
     const std::uint32_t width = image.width / glyphCount;

@@ -10,14 +10,8 @@ bool Image::load(const std::string& fileName) {
     if (fileName.empty()) {
         return false;
     }
-    TgaReader tga;
     TgaPixels image;
-    TgaProblem problem = tga.open(fileName);
-    if (problem == TgaProblem::None) {
-        problem = tga.readPixels(image);
-    }
-    if (problem != TgaProblem::None) {
-        printUnusableImageNote(fileName, tga.describe(problem), "the image is not drawn");
+    if (!readUsableImage(fileName, image, "the image is not drawn")) {
         return false;
     }
     std::vector<std::uint32_t> words(std::size_t{image.width} * image.height);

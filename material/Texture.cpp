@@ -66,14 +66,8 @@ void Texture::setScale(float su, float sv) {
 
 bool Texture::load(const char* fileName) {
     const std::string name = fileName != nullptr ? fileName : "";
-    TgaReader tga;
     TgaPixels image;
-    TgaProblem problem = tga.open(name);
-    if (problem == TgaProblem::None) {
-        problem = tga.readPixels(image);
-    }
-    if (problem != TgaProblem::None) {
-        printUnusableImageNote(name, tga.describe(problem), "using the material's flat colour");
+    if (!readUsableImage(name, image, "using the material's flat colour")) {
         return false;
     }
 

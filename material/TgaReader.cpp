@@ -166,6 +166,15 @@ std::string TgaReader::describe(TgaProblem problem) const {
     return "unreadable";
 }
 
+bool readUsableImage(const std::string& fileName, TgaPixels& image, std::string_view consequence) {
+    TgaReader tga;
+    TgaProblem problem = tga.open(fileName);
+    if (problem == TgaProblem::None) problem = tga.readPixels(image);
+    if (problem == TgaProblem::None) return true;
+    printUnusableImageNote(fileName, tga.describe(problem), consequence);
+    return false;
+}
+
 void printUnusableImageNote(std::string_view fileName, std::string_view reason,
                             std::string_view consequence) {
     std::cerr << "kestonia: " << fileName << ": " << reason << "; " << consequence << '\n';

@@ -15,14 +15,8 @@
 //
 // Typical use by a reader whose object must stay as it was on any failure:
 //
-//     TgaReader tga;
 //     TgaPixels image;
-//     TgaProblem problem = tga.open(fileName);
-//     if (problem == TgaProblem::None) problem = tga.readPixels(image);
-//     if (problem != TgaProblem::None) {
-//         printUnusableImageNote(fileName, tga.describe(problem));
-//         return false;
-//     }
+//     if (!readUsableImage(fileName, image, "no text is drawn")) return false;
 //     // image.row(0) is the top row: blue, green, red bytes per pixel.
 //
 // A reader that must size its storage between the checks (the height image
@@ -123,6 +117,11 @@ private:
     std::uint64_t fileSize_ = 0;
     bool fileSizeKnown_ = false;
 };
+
+// Reads a whole image through the accepted subset, for the readers that need
+// nothing in between: true with `image` filled, or false after the one-line
+// note naming the file, the reason and `consequence`.
+bool readUsableImage(const std::string& fileName, TgaPixels& image, std::string_view consequence);
 
 // The one line on stderr for an image the program cannot use, e.g.
 // "kestonia: texwood.tga: not a 24-bit uncompressed true-colour TGA (type 10,

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TgaTestFile.h"
+#include "tests/TgaTestFile.h"
 #include "display/BitmapFont.h"
 
 namespace {
@@ -15,7 +15,7 @@ TgaTestFile fontStrip(std::uint16_t glyphWidth, std::uint16_t glyphHeight) {
         const std::uint32_t row = glyphHeight - 1 - k;  // the file starts at the bottom
         for (std::uint32_t g = 0; g < 256; ++g) {
             for (std::uint32_t x = 0; x < glyphWidth; ++x) {
-                appendPixel(file.pixelBytes, (g << 16) | (row << 8) | x);
+                appendPixel(file.pixelData, (g << 16) | (row << 8) | x);
             }
         }
     }
@@ -27,7 +27,7 @@ std::string path(const std::string& name) {
 }
 
 TEST(BitmapFont, A2560By18StripGives10By18Glyphs) {
-    const BitmapFont font(fontStrip(10, 18).write("display-font-10x18.tga").string());
+    const BitmapFont font(fontStrip(10, 18).write("display-font-10x18.tga"));
     EXPECT_EQ(font.glyphWidth, 10u);
     EXPECT_EQ(font.glyphHeight, 18u);
     EXPECT_EQ(font.glyphSize, 180u);
@@ -43,9 +43,9 @@ TEST(BitmapFont, TheFirstFileRowIsEveryGlyphsBottomRow) {
     TgaTestFile file = fontStrip(2, 3);
     // Mark the first row in the file.
     for (std::size_t i = 0; i < 256 * 2; ++i) {
-        file.pixelBytes[3 * i] = 0xee;
+        file.pixelData[3 * i] = 0xee;
     }
-    const BitmapFont font(file.write("display-font-bottom.tga").string());
+    const BitmapFont font(file.write("display-font-bottom.tga"));
     for (std::uint32_t g = 0; g < 256; ++g) {
         const std::uint32_t* glyph = font.glyph(static_cast<unsigned char>(g));
         EXPECT_EQ(glyph[2 * 2] & 0xffu, 0xeeu) << "glyph " << g;      // bottom row
@@ -57,9 +57,9 @@ TEST(BitmapFont, AnImageNarrowerThan256LoadsWithZeroWidthGlyphs) {
     TgaTestFile file;
     file.width = 100;
     file.height = 4;
-    file.pixelBytes.assign(100 * 4 * 3, 0xff);
-    BitmapFont font(file.write("display-font-narrow.tga").string());
-    EXPECT_TRUE(font.load(file.write("display-font-narrow.tga").string()));
+    file.pixelData.assign(100 * 4 * 3, 0xff);
+    BitmapFont font(file.write("display-font-narrow.tga"));
+    EXPECT_TRUE(font.load(file.write("display-font-narrow.tga")));
     EXPECT_EQ(font.glyphWidth, 0u);
     EXPECT_EQ(font.glyphHeight, 4u);
     EXPECT_EQ(font.glyphSize, 0u);
@@ -69,14 +69,14 @@ TEST(BitmapFont, AnImageNarrowerThan256LoadsWithZeroWidthGlyphs) {
 TEST(BitmapFont, RefusedFilesLeaveTheFontAsItWas) {
     TgaTestFile uneven = fontStrip(2, 2);
     uneven.width = 2 * 256 + 1;  // rows would fall out of step with the glyphs
-    uneven.pixelBytes.resize(std::size_t{uneven.width} * 2 * 3, 0);
+    uneven.pixelData.resize(std::size_t{uneven.width} * 2 * 3, 0);
     TgaTestFile rle = fontStrip(2, 2);
     rle.imageType = 10;
     TgaTestFile deep = fontStrip(2, 2);
     deep.pixelDepth = 32;
-    const std::string refused[] = {uneven.write("display-font-uneven.tga").string(),
-                                   rle.write("display-font-rle.tga").string(),
-                                   deep.write("display-font-32.tga").string(),
+    const std::string refused[] = {uneven.write("display-font-uneven.tga"),
+                                   rle.write("display-font-rle.tga"),
+                                   deep.write("display-font-32.tga"),
                                    path("display-no-such-font.tga"), ""};
     for (const std::string& name : refused) {
         testing::internal::CaptureStderr();
@@ -85,7 +85,7 @@ TEST(BitmapFont, RefusedFilesLeaveTheFontAsItWas) {
         EXPECT_EQ(empty.glyphHeight, 0u) << name;
         EXPECT_TRUE(empty.pixels.empty()) << name;
 
-        BitmapFont font(fontStrip(3, 2).write("display-font-keep.tga").string());
+        BitmapFont font(fontStrip(3, 2).write("display-font-keep.tga"));
         EXPECT_FALSE(font.load(name)) << name;
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(font.glyphWidth, 3u) << name;

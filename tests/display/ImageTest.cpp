@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TgaTestFile.h"
+#include "tests/TgaTestFile.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
 
@@ -11,15 +11,15 @@ TgaTestFile twoByTwo() {
     TgaTestFile file;
     file.width = 2;
     file.height = 2;
-    file.id = "12345";  // the pixels start at byte 23
+    file.idField = {1, 2, 3, 4, 5};  // the pixels start at byte 23
     for (const std::uint32_t pixel : {0x0000b0u, 0x0000b1u, 0x0000f0u, 0x0000f1u}) {
-        appendPixel(file.pixelBytes, pixel);
+        appendPixel(file.pixelData, pixel);
     }
     return file;
 }
 
 TEST(Image, FirstFileRowBecomesTheBottomRow) {
-    const Image image(twoByTwo().write("display-image-2x2.tga").string());
+    const Image image(twoByTwo().write("display-image-2x2.tga"));
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.height, 2u);
     EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{0xf0u, 0xf1u, 0xb0u, 0xb1u}));
@@ -29,8 +29,8 @@ TEST(Image, PixelBytesBecomeRgbWordsWithAZeroTopByte) {
     TgaTestFile file;
     file.width = 1;
     file.height = 1;
-    file.pixelBytes = {0x33, 0x22, 0x11};  // blue, green, red
-    const Image image(file.write("display-image-1x1.tga").string());
+    file.pixelData = {0x33, 0x22, 0x11};  // blue, green, red
+    const Image image(file.write("display-image-1x1.tga"));
     EXPECT_EQ(image.pixels, std::vector<std::uint32_t>{0x112233u});
 }
 
@@ -40,10 +40,10 @@ TEST(Image, RefusedFilesLeaveTheImageAsItWas) {
     TgaTestFile deep = twoByTwo();
     deep.pixelDepth = 32;
     TgaTestFile truncated = twoByTwo();
-    truncated.pixelBytes.resize(7);
+    truncated.pixelData.resize(7);
     const std::string refused[] = {
-        rle.write("display-image-rle.tga").string(), deep.write("display-image-32.tga").string(),
-        truncated.write("display-image-short.tga").string(),
+        rle.write("display-image-rle.tga"), deep.write("display-image-32.tga"),
+        truncated.write("display-image-short.tga"),
         (std::filesystem::path(testing::TempDir()) / "display-no-such-image.tga").string(), ""};
 
     for (const std::string& name : refused) {
@@ -51,7 +51,7 @@ TEST(Image, RefusedFilesLeaveTheImageAsItWas) {
         EXPECT_EQ(empty.width, 0u) << name;
         EXPECT_TRUE(empty.pixels.empty()) << name;
 
-        Image loaded(twoByTwo().write("display-image-keep.tga").string());
+        Image loaded(twoByTwo().write("display-image-keep.tga"));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(loaded.load(name)) << name;
         const std::string note = testing::internal::GetCapturedStderr();
@@ -70,11 +70,11 @@ Image sizedImage(std::uint32_t width, std::uint32_t height) {
     // Each pixel holds its own column and row, so a test sees which ones were drawn.
     for (std::uint32_t k = 0; k < height; ++k) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            appendPixel(file.pixelBytes, (x << 8) | (height - 1 - k));
+            appendPixel(file.pixelData, (x << 8) | (height - 1 - k));
         }
     }
-    return Image(file.write("display-logo-" + std::to_string(width) + "x" + std::to_string(height) + ".tga")
-                     .string());
+    return Image(
+        file.write("display-logo-" + std::to_string(width) + "x" + std::to_string(height) + ".tga"));
 }
 
 TEST(LogoPlacement, BottomRightCornerOnTheWindowsBottomRightPixel) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TgaTestFile.h"
+#include "tests/TgaTestFile.h"
 #include "display/DisplayWindow.h"
 #include "display/FrameRateText.h"
 #include "kit/PresentationLog.h"
@@ -34,11 +34,11 @@ std::string solidFont(std::uint16_t glyphWidth, std::uint16_t glyphHeight, const
     for (std::uint32_t row = 0; row < glyphHeight; ++row) {
         for (std::uint32_t g = 0; g < 256; ++g) {
             for (std::uint32_t x = 0; x < glyphWidth; ++x) {
-                appendPixel(file.pixelBytes, g);
+                appendPixel(file.pixelData, g);
             }
         }
     }
-    return file.write(name).string();
+    return file.write(name);
 }
 
 class Printing : public ::testing::Test {
@@ -146,8 +146,8 @@ TEST_F(Printing, ANarrowFontImageDrawsNothing) {
     TgaTestFile narrow;
     narrow.width = 100;
     narrow.height = 2;
-    narrow.pixelBytes.assign(100 * 2 * 3, 0xff);
-    window.loadFont(narrow.write("display-text-narrow.tga").string());
+    narrow.pixelData.assign(100 * 2 * 3, 0xff);
+    window.loadFont(narrow.write("display-text-narrow.tga"));
     window.print("abc");
     EXPECT_TRUE(std::all_of(window.pixels, window.pixels + 64, [](std::uint32_t p) { return p == 0; }));
     EXPECT_EQ(window.cursorY, 2);

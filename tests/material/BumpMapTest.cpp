@@ -6,7 +6,7 @@
 
 #include "material/BumpedTexture.h"
 #include "material/Texture.h"
-#include "tests/material/TgaTestFile.h"
+#include "tests/TgaTestFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/material/TgaTestFile.h"
+#include "tests/TgaTestFile.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ struct TgaTestFile {
     // many tests at once, and they write files of the same names.
     static std::string folder() {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "kestonia-material";
+        std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "kestonia-tga";
         if (test != nullptr) {
             path /= std::string(test->test_suite_name()) + "." + test->name();
         }
@@ -94,3 +94,10 @@ struct TgaTestFile {
         return file;
     }
 };
+
+// One pixel's file bytes for the word 0x00RRGGBB: blue, green, red.
+inline void appendPixel(std::vector<std::uint8_t>& bytes, std::uint32_t rgb) {
+    bytes.push_back(static_cast<std::uint8_t>(rgb));
+    bytes.push_back(static_cast<std::uint8_t>(rgb >> 8));
+    bytes.push_back(static_cast<std::uint8_t>(rgb >> 16));
+}
