@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/KitSettings.h"
+
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
 // the images read from the working directory.
@@ -29,7 +31,7 @@ struct Options {
 
 // Each side of the picture is at most this: the kit's consoles and surfaces
 // refuse larger ones.
-inline constexpr std::uint32_t maxPictureSide = 16384;
+inline constexpr std::uint32_t maxPictureSide = ptc::maxSide;
 
 // What a picture of this size keeps allocated while the demo runs: the
 // surface, the console's two frames, the window's own frame buffer (not

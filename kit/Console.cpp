@@ -10,13 +10,6 @@
 
 namespace ptc {
 
-namespace {
-
-// Far beyond any screen; it keeps a mistyped size from becoming a huge allocation.
-constexpr int maxSide = 16384;
-
-}  // namespace
-
 Console::Console(const KitSettings& settings) : settings_(settings) {}
 
 Console::~Console() = default;

@@ -5,6 +5,10 @@
 
 namespace ptc {
 
+// The largest width or height of a console or surface, in pixels: far beyond
+// any screen, and it keeps a mistyped size from becoming a huge allocation.
+inline constexpr int maxSide = 16384;
+
 class PresentationLog;
 
 enum class Backend {

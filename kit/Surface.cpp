@@ -4,12 +4,11 @@
 
 #include "kit/Console.h"
 #include "kit/DynamicError.h"
+#include "kit/KitSettings.h"
 
 namespace ptc {
 
 namespace {
-
-constexpr int maxSide = 16384;
 
 int checkedSide(int value, const char* name) {
     if (value <= 0 || value > maxSide) {
