@@ -18,7 +18,6 @@ setup:
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j$(JOBS)
-	@mkdir -p $(BUILD)/data
 
 run: build
 ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
@@ -37,7 +36,6 @@ test: build
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTONIA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	@mkdir -p $(SANITIZE_BUILD)/data
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)

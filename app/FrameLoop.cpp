@@ -1,28 +1,18 @@
 #include "app/FrameLoop.h"
 
-#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
-#include "app/RunSummary.h"
-#include "app/Screenshot.h"
 #include "app/DemoScene.h"
 #include "app/ImagePath.h"
+#include "app/RunSummary.h"
+#include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
+#include "kit/Clock.h"
 #include "render/Renderer.h"
-
-namespace {
-
-using WallClock = std::chrono::steady_clock;
-
-double secondsBetween(WallClock::time_point from, WallClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-}  // namespace
 
 ptc::KitSettings kitSettingsFor(const Options& options) {
     ptc::KitSettings kit;
@@ -60,12 +50,13 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     DemoScene scene(options.dataDir);
 
     const std::optional<std::int64_t> limit = frameLimit(options);
-    // Measured only for the summary line, in memory that does not grow.
-    const bool summarised = limit || options.headless;
+    // Measured only for the summary line (every headless run has a limit),
+    // in memory that does not grow. The wall clock, whatever drives the
+    // animation.
+    const bool summarised = limit.has_value();
     FrameTimes frameSeconds;
     std::int64_t framesShown = 0;
-    const WallClock::time_point loopStart = WallClock::now();
-    WallClock::time_point passStart = loopStart;
+    ptc::Clock wall;
     RayCounters counted;
     bool keyPressed = false;
     do {
@@ -76,15 +67,13 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         drawLogo(logo, logoPlacement, window.pixels, window.width);
         keyPressed = window.update();
 
-        const WallClock::time_point passEnd = WallClock::now();
-        if (summarised) frameSeconds.add(secondsBetween(passStart, passEnd));
-        passStart = passEnd;
+        if (summarised) frameSeconds.add(wall.delta());
         ++framesShown;
         if (limit && framesShown >= *limit) {
             keyPressed = true;
         }
     } while (!keyPressed);
-    const double totalSeconds = secondsBetween(loopStart, passStart);
+    const double totalSeconds = wall.time();
 
     int exitCode = 0;
     if (options.screenshot) {

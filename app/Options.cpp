@@ -14,8 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "kit/Console.h"
 #include "render/Renderer.h"
-#include "render/SampleRecord.h"
 
 #ifndef KESTONIA_VERSION
 #define KESTONIA_VERSION "unknown"
@@ -258,21 +258,27 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     app.add_option("--size", size,
-                   "Window size in pixels, each side 1 to 16384 (default: 640x480); a size "
-                   "whose pixels and samples would need more than half of the machine's "
-                   "memory is refused")
+                   "Window size in pixels, each side 1 to " + std::to_string(maxPictureSide) +
+                       " (default: " + std::to_string(ptc::Console::defaultWidth) + "x" +
+                       std::to_string(ptc::Console::defaultHeight) +
+                       "); a size whose pixels and samples would need more than half of the "
+                       "machine's memory is refused")
         ->type_name("WxH")
         ->check(validator(checkSize));
     auto* fullscreen = app.add_flag("--fullscreen", options.fullscreen,
                                     "Show the picture scaled to the whole screen");
     auto* framesOption =
         app.add_option("--frames", frames,
-                       "End after N frames (1 to 1000000000), as if a key had been pressed")
+                       "End after N frames (1 to " + std::to_string(maxFrames) +
+                           "), as if a key had been pressed")
             ->type_name("N")
             ->check(validator(checkFrameCount));
     app.add_flag("--headless", options.headless,
-                 "Render offscreen without a window (100 frames unless --frames is given)")
+                 "Render offscreen without a window (" + std::to_string(headlessDefaultFrames) +
+                     " frames unless --frames is given)")
         ->excludes(fullscreen);
+    // The clock limits are too wide for to_string; the help states them as written.
+    static_assert(maxTimeStep == 1e20 && maxStartTime == 1e30);
     auto* step =
         app.add_option("--time-step", timeStep,
                        "Drive the animation by a fixed clock advancing S seconds per frame, "
@@ -297,8 +303,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->type_name("DIR")
         ->check(validator(checkDirectory));
     app.add_option("--threads", options.threads,
-                   "Threads that share each frame, 0 to 1024 (default 0: one per hardware "
-                   "thread); more threads than cores work but only take turns")
+                   "Threads that share each frame, 0 to " + std::to_string(maxThreads) +
+                       " (default 0: one per hardware thread); more threads than cores work "
+                       "but only take turns")
         ->type_name("N")
         ->check(validator(checkThreads));
     app.add_flag("--trace-all", options.traceAll,

@@ -46,7 +46,7 @@ public:
     bool isOpen;
     std::uint32_t width;
     std::uint32_t height;
-    // Never written by the window; the owner sets it before the renderer reads it.
+    // 1 until the owner sets it, before the renderer reads it; the window never changes it.
     float gamma;
     std::uint32_t* pixels;  // null whenever the surface is not locked
     std::unique_ptr<ptc::Console> console;

@@ -79,9 +79,7 @@ std::string exerciseBumpMap(const std::string& fileName) {
     BumpMap bump("", Color4{0.5f, 0.5f, 0.5f, 0.0f}, 0.2f, 0.8f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     notes.clear();
     const bool loaded = bump.load(fileName.c_str());
-    if (notes.lines() != (loaded ? 0 : 1) || !notes.allNotesAbout(fileName)) {
-        checks.fail("a load must print one note exactly when it fails, got: " + notes.text());
-    }
+    notes.checkLoadNote(loaded, fileName, checks);
 
     const std::uint32_t w = bump.getWidth();
     const std::uint32_t h = bump.getHeight();

@@ -80,9 +80,7 @@ std::string exerciseFont(const std::string& fileName) {
 
     BitmapFont font("");
     const bool loaded = font.load(fileName);
-    if (notes.lines() != (loaded ? 0 : 1) || !notes.allNotesAbout(fileName)) {
-        checks.fail("a load must print one note exactly when it fails, got: " + notes.text());
-    }
+    notes.checkLoadNote(loaded, fileName, checks);
     checkLoadedFont(font, loaded, checks);
 
     for (const WindowSize size : windowSizes) {

@@ -101,9 +101,7 @@ std::string exerciseLogo(const std::string& fileName) {
 
     Image logo("");
     const bool loaded = logo.load(fileName);
-    if (notes.lines() != (loaded ? 0 : 1) || !notes.allNotesAbout(fileName)) {
-        checks.fail("a load must print one note exactly when it fails, got: " + notes.text());
-    }
+    notes.checkLoadNote(loaded, fileName, checks);
     checkLoadedImage(logo, loaded, checks);
     for (const PictureSize size : pictureSizes) {
         checkPicture(logo, size, checks);

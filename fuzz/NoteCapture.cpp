@@ -29,3 +29,9 @@ bool NoteCapture::allNotesAbout(const std::string& fileName) const {
     }
     return true;
 }
+
+void NoteCapture::checkLoadNote(bool loaded, const std::string& fileName, CheckList& checks) const {
+    if (lines() != (loaded ? 0 : 1) || !allNotesAbout(fileName)) {
+        checks.fail("a load must print one note exactly when it fails, got: " + text());
+    }
+}

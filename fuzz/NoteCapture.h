@@ -4,6 +4,8 @@
 #include <streambuf>
 #include <string>
 
+#include "fuzz/CheckList.h"
+
 // Collects what the readers write to std::cerr while it exists, so that an
 // exercise can check that each unusable file got exactly one line, and so
 // that millions of such lines do not flood a fuzzing run.
@@ -23,6 +25,10 @@ public:
     // Whether every line so far is one of the program's notes about
     // `fileName`: "kestonia: FILE: reason; consequence".
     bool allNotesAbout(const std::string& fileName) const;
+
+    // After a reader's load of `fileName`: exactly one note about it when the
+    // load failed, none when it succeeded; anything else fails `checks`.
+    void checkLoadNote(bool loaded, const std::string& fileName, CheckList& checks) const;
 
 private:
     std::ostringstream captured_;

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/FontImage.h"
@@ -128,6 +129,14 @@ public:
         write(name, encode(image, layout));
     }
 
+    // Crops of `source` in each size, named by it.
+    void writeCrops(const RgbImage& source, std::initializer_list<Size> sizes) {
+        for (const auto& [w, h] : sizes) {
+            write("crop-" + std::to_string(w) + "x" + std::to_string(h) + ".tga",
+                  crop(source, w, h));
+        }
+    }
+
     // The header variations, each on the same small image.
     void writeVariants(const RgbImage& small) {
         const Bytes plain = encode(small, {});
@@ -213,10 +222,8 @@ int main(int argc, char** argv) {
     }
     const fs::path root(argv[1]);
     std::string error;
-    const std::optional<RgbImage> font =
-        makeFontImage("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", error);
-    const std::optional<RgbImage> logo =
-        makeLogoImage("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
+    const std::optional<RgbImage> font = makeFontImage(defaultMonospacedFontPath, error);
+    const std::optional<RgbImage> logo = makeLogoImage(defaultLogoFontPath, error);
     if (!font || !logo) {
         std::cerr << "kestonia-fuzz-seeds: " << error << '\n';
         return 1;
@@ -224,41 +231,19 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     CorpusFolder textures(root / "texture");
-    const std::pair<const char*, std::function<RgbImage()>> colourTiles[] = {
-        {"texbric3.tga", makeBrickTexture},
-        {"texwood.tga", makeWoodTexture},
-        {"texgreen.tga", makeGreenTexture},
-        {"texmarble.tga", makeMarbleTexture},
-    };
-    for (const auto& [name, make] : colourTiles) {
-        textures.write(name, make());
+    CorpusFolder bumps(root / "bumpmap");
+    for (const TextureTile& tile : textureTiles()) {
+        (tile.isHeightImage() ? bumps : textures).write(std::string(tile.name), tile.make());
     }
     const RgbImage wood = makeWoodTexture();
     // Powers of two wrap by mask, other sizes by remainder; both directions.
-    for (const auto& [w, h] : std::initializer_list<Size>{{1u, 1u},
-                                                          {2u, 2u},
-                                                          {3u, 5u},
-                                                          {128u, 1u},
-                                                          {1u, 128u},
-                                                          {64u, 64u},
-                                                          {7u, 128u},
-                                                          {256u, 2u},
-                                                          {16384u, 1u}}) {
-        textures.write("crop-" + std::to_string(w) + "x" + std::to_string(h) + ".tga",
-                       crop(wood, w, h));
-    }
+    textures.writeCrops(wood, {{1u, 1u}, {2u, 2u}, {3u, 5u}, {128u, 1u}, {1u, 128u}, {64u, 64u},
+                               {7u, 128u}, {256u, 2u}, {16384u, 1u}});
     textures.writeVariants(crop(wood, 3, 5));
     ok = ok && textures.ok();
 
-    CorpusFolder bumps(root / "bumpmap");
-    bumps.write("bumbric2.tga", makeBrickHeights());
-    bumps.write("bumwater.tga", makeWaterHeights());
     const RgbImage water = makeWaterHeights();
-    for (const auto& [w, h] :
-         std::initializer_list<Size>{{1u, 1u}, {2u, 3u}, {5u, 4u}, {1u, 64u}, {128u, 2u}}) {
-        bumps.write("crop-" + std::to_string(w) + "x" + std::to_string(h) + ".tga",
-                    crop(water, w, h));
-    }
+    bumps.writeCrops(water, {{1u, 1u}, {2u, 3u}, {5u, 4u}, {1u, 64u}, {128u, 2u}});
     bumps.writeVariants(crop(water, 5, 4));
     ok = ok && bumps.ok();
 
@@ -275,11 +260,7 @@ int main(int argc, char** argv) {
 
     CorpusFolder logos(root / "logo");
     logos.write("Kestonia.tga", *logo);
-    for (const auto& [w, h] :
-         std::initializer_list<Size>{{1u, 1u}, {17u, 9u}, {300u, 70u}, {640u, 2u}, {2u, 200u}}) {
-        logos.write("crop-" + std::to_string(w) + "x" + std::to_string(h) + ".tga",
-                    crop(*logo, w, h));
-    }
+    logos.writeCrops(*logo, {{1u, 1u}, {17u, 9u}, {300u, 70u}, {640u, 2u}, {2u, 200u}});
     logos.writeVariants(crop(*logo, 17, 9));
     ok = ok && logos.ok();
 

@@ -184,9 +184,7 @@ std::string exerciseTexture(const std::string& fileName) {
     Texture texture(Vector2{}, "", 0.2f, 0.8f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     notes.clear();
     const bool loaded = texture.load(fileName.c_str());
-    if (notes.lines() != (loaded ? 0 : 1) || !notes.allNotesAbout(fileName)) {
-        checks.fail("a load must print one note exactly when it fails, got: " + notes.text());
-    }
+    notes.checkLoadNote(loaded, fileName, checks);
     if (!loaded) {
         checkUnloaded(texture, checks);
         return checks.firstFailure();

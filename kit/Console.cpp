@@ -46,7 +46,7 @@ void Console::open(const std::string& title, int width, int height, const Format
     }
 }
 
-void Console::close() {
+void Console::close() noexcept {
     if (!open_) {
         return;
     }
@@ -60,16 +60,6 @@ void Console::close() {
     presentedValid_ = false;
     if (settings_.presentationLog != nullptr) {
         ++settings_.presentationLog->closes;
-    }
-}
-
-void Console::closeFromDestructor() noexcept {
-    if (open_) {
-        closeBackend();
-        open_ = false;
-        if (settings_.presentationLog != nullptr) {
-            ++settings_.presentationLog->closes;
-        }
     }
 }
 
@@ -87,11 +77,6 @@ int Console::width() const {
 int Console::height() const {
     requireOpen("height");
     return height_;
-}
-
-const Format& Console::format() const {
-    requireOpen("format");
-    return *format_;
 }
 
 void Console::update() {

@@ -28,12 +28,11 @@ public:
     // one frame. Opening an open console closes it first.
     void open(const std::string& title, const Format& format, int pages = 0);
     void open(const std::string& title, int width, int height, const Format& format, int pages = 0);
-    void close();
+    void close() noexcept;
     bool isOpen() const { return open_; }
 
     int width() const;
     int height() const;
-    const Format& format() const;
 
     // Shows the contents most recently copied in.
     void update();
@@ -50,9 +49,6 @@ public:
 
 protected:
     explicit Console(const KitSettings& settings);
-
-    // Called by the destructor of each backend, while its own members still exist.
-    void closeFromDestructor() noexcept;
 
     const KitSettings& settings() const { return settings_; }
 

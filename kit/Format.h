@@ -12,13 +12,6 @@ public:
     Format(int bits, std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask,
            std::uint32_t alphaMask = 0);
 
-    int bits() const { return bits_; }
-    std::uint32_t redMask() const { return red_; }
-    std::uint32_t greenMask() const { return green_; }
-    std::uint32_t blueMask() const { return blue_; }
-    std::uint32_t alphaMask() const { return alpha_; }
-    int bytesPerPixel() const { return bits_ / 8; }
-
     friend bool operator==(const Format&, const Format&) = default;
 
 private:

@@ -5,7 +5,8 @@ namespace ptc {
 OffscreenConsole::OffscreenConsole(const KitSettings& settings) : Console(settings) {}
 
 OffscreenConsole::~OffscreenConsole() {
-    closeFromDestructor();
+    // Here rather than in the base, while this backend's own members still exist.
+    close();
 }
 
 void OffscreenConsole::openBackend(const std::string&, int, int) {}

@@ -17,7 +17,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const Format& format() const { return format_; }
 
     // Address of pixel (0, 0); rows are packed at width() x 4 bytes.
     std::uint32_t* lock();

@@ -33,7 +33,8 @@ bool invisibleDriver(const char* name) {
 WindowConsole::WindowConsole(const KitSettings& settings) : Console(settings) {}
 
 WindowConsole::~WindowConsole() {
-    closeFromDestructor();
+    // Here rather than in the base, while this backend's own members still exist.
+    close();
 }
 
 void WindowConsole::openBackend(const std::string& title, int width, int height) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "material/TexelIndex.h"
 #include "material/TgaReader.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool BumpMap::load(const char* fileName) {
 
 void BumpMap::fillPerturbations() {
     auto heightAt = [this](std::uint32_t x, std::uint32_t y) {
-        return static_cast<int>(heights[std::size_t{y} * width + x]);
+        return static_cast<int>(getHeightAt(x, y));
     };
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint32_t up = y == 0 ? height - 1 : y - 1;
@@ -108,12 +109,5 @@ void BumpMap::fillPerturbations() {
                       differenceToPerturbation;
         }
     }
-    // The wrap-around copies, as in the texel table of a texture.
-    for (std::uint32_t x = 0; x < width; ++x) {
-        perturbations[std::size_t{height} * pitch + x] = perturbations[x];
-    }
-    for (std::uint32_t y = 0; y < height; ++y) {
-        perturbations[std::size_t{y} * pitch + width] = perturbations[std::size_t{y} * pitch];
-    }
-    perturbations[std::size_t{height} * pitch + width] = perturbations[0];
+    repeatOppositeEdges(perturbations.get(), width, height);
 }

@@ -8,7 +8,8 @@
 namespace {
 
 // Byte to colour channel, kept as this single-precision constant rather than a
-// division so that every build stores the same texels.
+// division so that every build computes the same colours; the same constant
+// turns the stored bytes back into colours (texelLanes).
 constexpr float byteToChannel = 0.003921569f;
 
 }  // namespace
@@ -36,21 +37,19 @@ bool Texture::texelLookup(TexelLookup& lookup) const {
     return true;
 }
 
-Color4 Texture::unpack(std::size_t index) const {
-    const std::uint32_t bytes = packedTexels[index];
-    return Color4{static_cast<float>(bytes & 0xffu) * byteToChannel,
-                  static_cast<float>((bytes >> 8) & 0xffu) * byteToChannel,
-                  static_cast<float>((bytes >> 16) & 0xffu) * byteToChannel, 0.0f};
-}
-
 Color4 Texture::wrappedTexel(std::int32_t x, std::int32_t y) const {
     if (!texels) {
         return color;
     }
-    return unpack(std::size_t{wrapIndex(y, height)} * pitch + wrapIndex(x, width));
+    return getTexel(static_cast<std::int32_t>(wrapIndex(y, height) * pitch + wrapIndex(x, width)));
 }
 
-Color4 Texture::getTexel(std::int32_t index) const { return texels[index]; }
+Color4 Texture::getTexel(std::int32_t index) const {
+    Color4 entry;
+    _mm_storeu_ps(&entry.r, texelLanes(texels[index]));
+    return entry;
+}
+
 std::uint32_t Texture::getWidth() const { return width; }
 std::uint32_t Texture::getHeight() const { return height; }
 std::uint32_t Texture::getTexelCount() const { return texelCount; }
@@ -75,8 +74,7 @@ bool Texture::load(const char* fileName) {
     const std::uint32_t h = image.height;
     const std::uint32_t rowLength = w + 1;
     const std::uint32_t count = rowLength * (h + 1);
-    auto table = std::make_unique<Color4[]>(count);
-    auto packed = std::make_unique<std::uint32_t[]>(count);
+    auto table = std::make_unique<std::uint32_t[]>(count);
 
     // Rows in file order (bottom first), because the average is the mean of
     // the row means accumulated in single precision: the order of the sums
@@ -88,20 +86,16 @@ bool Texture::load(const char* fileName) {
     for (std::uint32_t k = 0; k < h; ++k) {
         const std::uint32_t y = h - 1 - k;
         const std::uint8_t* pixel = image.row(y);
-        Color4* entry = &table[std::size_t{y} * rowLength];
-        std::uint32_t* packedEntry = &packed[std::size_t{y} * rowLength];
+        std::uint32_t* entry = &table[std::size_t{y} * rowLength];
         float sumR = 0.0f;
         float sumG = 0.0f;
         float sumB = 0.0f;
         for (std::uint32_t x = 0; x < w; ++x, pixel += 3) {
-            entry[x] = Color4{static_cast<float>(pixel[2]) * byteToChannel,
-                              static_cast<float>(pixel[1]) * byteToChannel,
-                              static_cast<float>(pixel[0]) * byteToChannel, 0.0f};
-            packedEntry[x] = std::uint32_t{pixel[2]} | std::uint32_t{pixel[1]} << 8 |
-                             std::uint32_t{pixel[0]} << 16;
-            sumR += entry[x].r;
-            sumG += entry[x].g;
-            sumB += entry[x].b;
+            entry[x] = std::uint32_t{pixel[2]} | std::uint32_t{pixel[1]} << 8 |
+                       std::uint32_t{pixel[0]} << 16;
+            sumR += static_cast<float>(pixel[2]) * byteToChannel;
+            sumG += static_cast<float>(pixel[1]) * byteToChannel;
+            sumB += static_cast<float>(pixel[0]) * byteToChannel;
         }
         totalR += sumR * inverseWidth;
         totalG += sumG * inverseWidth;
@@ -112,20 +106,9 @@ bool Texture::load(const char* fileName) {
     color.g = totalG * inverseHeight;
     color.b = totalB * inverseHeight;
 
-    // The wrap-around copies: the extra row, the extra column, the corner.
-    for (std::uint32_t x = 0; x < w; ++x) {
-        table[std::size_t{h} * rowLength + x] = table[x];
-        packed[std::size_t{h} * rowLength + x] = packed[x];
-    }
-    for (std::uint32_t y = 0; y < h; ++y) {
-        table[std::size_t{y} * rowLength + w] = table[std::size_t{y} * rowLength];
-        packed[std::size_t{y} * rowLength + w] = packed[std::size_t{y} * rowLength];
-    }
-    table[std::size_t{h} * rowLength + w] = table[0];
-    packed[std::size_t{h} * rowLength + w] = packed[0];
+    repeatOppositeEdges(table.get(), w, h);
 
     texels = std::move(table);
-    packedTexels = std::move(packed);
     width = w;
     height = h;
     texelCount = count;

@@ -8,6 +8,16 @@
 #include "material/Material.h"
 #include "material/TexelIndex.h"
 
+// A texel's three bytes (red lowest) as r, g, b and 0 in the lanes of a
+// register: four bytes to four whole numbers to four floats, each times the
+// single-precision 1/255, per lane the very operations of byte x (1/255).
+inline __m128 texelLanes(std::uint32_t bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
+    const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
+    return _mm_mul_ps(values, _mm_set1_ps(0.003921569f));
+}
+
 // The nearest-texel lookup of an image whose sides are powers of two (the
 // demo's 128 x 128 images): u and v scaled, truncated toward zero, wrapped by
 // masks, and the entry rebuilt from its bytes.
@@ -23,14 +33,7 @@ struct TexelLookup {
     __m128 lanes(float u, float v) const {
         const std::int32_t x = truncateToInt32(u * scaleU);
         const std::int32_t y = truncateToInt32(v * scaleV);
-        const std::uint32_t bytes =
-            packedTexels[static_cast<std::size_t>((y & maskV) * pitch + (x & maskU))];
-        // Four bytes to four whole numbers to four floats, each times 1/255:
-        // per lane the very operations of byte x (1/255) in single precision.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
-        const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
-        return _mm_mul_ps(values, _mm_set1_ps(0.003921569f));
+        return texelLanes(packedTexels[static_cast<std::size_t>((y & maskV) * pitch + (x & maskU))]);
     }
 
     Color4 operator()(float u, float v) const {
@@ -79,7 +82,11 @@ public:
     bool texelLookup(TexelLookup& lookup) const;
 
 protected:
-    std::unique_ptr<Color4[]> texels;
+    // One entry per texel, the image's red, green and blue bytes from the
+    // lowest up; the entry's colour is each byte x (1/255) in single precision,
+    // rebuilt on every read. A quarter of the memory of the colours
+    // themselves, so that the per-pixel lookups of a frame stay in cache.
+    std::unique_ptr<std::uint32_t[]> texels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t texelCount = 0;
@@ -89,17 +96,9 @@ protected:
 
 private:
     Color4 wrappedTexel(std::int32_t x, std::int32_t y) const;
-    // The entry of `texels` at an index, rebuilt from its bytes.
-    Color4 unpack(std::size_t index) const;
     TexelLookup maskedLookup() const {
-        return {packedTexels.get(), scaleU, scaleV, static_cast<std::int32_t>(pitch), maskU, maskV};
+        return {texels.get(), scaleU, scaleV, static_cast<std::int32_t>(pitch), maskU, maskV};
     }
-
-    // The same table with the image's three bytes per entry (red lowest): a
-    // quarter of the memory, so that the per-pixel lookups of a frame stay in
-    // the processor's cache. Each channel is byte x (1/255) again, computed as
-    // load computed it, so every lookup returns exactly the entry of `texels`.
-    std::unique_ptr<std::uint32_t[]> packedTexels;
 
     // Set by load. Both sides powers of two (the 128 x 128 images of the demo)
     // wrap with a mask, any other size with a remainder; no table at all

@@ -47,7 +47,6 @@ TgaProblem TgaReader::open(const std::string& fileName) {
     header_ = TgaHeader{};
     openError_ = 0;
     fileSize_ = 0;
-    fileSizeKnown_ = false;
     if (!file_) {
         openError_ = errno;
         return TgaProblem::CannotOpen;
@@ -62,7 +61,6 @@ TgaProblem TgaReader::open(const std::string& fileName) {
         return TgaProblem::CannotOpen;
     }
     fileSize_ = static_cast<std::uint64_t>(status.st_size);
-    fileSizeKnown_ = true;
 
     std::array<std::uint8_t, tgaHeaderSize> bytes{};
     if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
@@ -102,7 +100,7 @@ TgaProblem TgaReader::checkPixelData() {
         return TgaProblem::CannotOpen;
     }
     const std::uint64_t end = header_.pixelDataOffset() + pixelDataBytes();
-    return fileSizeKnown_ && fileSize_ >= end ? TgaProblem::None : TgaProblem::Truncated;
+    return fileSize_ >= end ? TgaProblem::None : TgaProblem::Truncated;
 }
 
 TgaProblem TgaReader::readPixels(TgaPixels& out) {
@@ -120,8 +118,8 @@ TgaProblem TgaReader::readPixels(TgaPixels& out) {
     const std::size_t rowBytes = std::size_t{width} * 3;
     std::vector<std::uint8_t> bytes(rowBytes * height);
 
-    // The offset is below 2^19 (255 id bytes and 65535 four-byte map entries),
-    // so it always fits a long.
+    // The offset is below 2^22 (255 id bytes and 65535 map entries of up to 32
+    // bytes), so it always fits a long.
     if (std::fseek(file_.get(), static_cast<long>(header_.pixelDataOffset()), SEEK_SET) != 0) {
         return TgaProblem::Truncated;
     }

@@ -115,7 +115,6 @@ private:
     TgaHeader header_;
     int openError_ = 0;            // errno of a failed open
     std::uint64_t fileSize_ = 0;
-    bool fileSizeKnown_ = false;
 };
 
 // Reads a whole image through the accepted subset, for the readers that need
@@ -125,7 +124,7 @@ bool readUsableImage(const std::string& fileName, TgaPixels& image, std::string_
 
 // The one line on stderr for an image the program cannot use, e.g.
 // "kestonia: texwood.tga: not a 24-bit uncompressed true-colour TGA (type 10,
-// 24 bits); using the fallback". `consequence` says what the program does
-// instead.
+// 24 bits); using the material's flat colour". `consequence` says what the
+// program does instead.
 void printUnusableImageNote(std::string_view fileName, std::string_view reason,
-                            std::string_view consequence = "using the fallback");
+                            std::string_view consequence);

@@ -75,8 +75,7 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
 void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
     ThreadState& state = threadStates[thread];
     // Each thread aims its own camera ray; only its direction changes.
-    FrameContext frame{Ray(position, forward, 1, 1.0f), share.startMedium, share.lights,
-                       share.halfWidth, share.halfHeight, &state.counters, share.pixels,
+    FrameContext frame{share, Ray(position, forward, 1, 1.0f), &state.counters,
                        state.rowColors.data(), state.runRows.data(), {}};
     flatScene.prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
     if (traceAll) {
@@ -143,7 +142,9 @@ void Renderer::bandTask(FrameContext& frame, std::uint32_t y, const RunRows& row
 }
 
 void Renderer::finishRow(FrameContext& frame, std::uint32_t y, const SampleRecord* row) {
-    if (frame.pixels != nullptr && y < height) outputRow(frame.pixels, y, row, frame.rowColors);
+    if (frame.shared.pixels != nullptr && y < height) {
+        outputRow(frame.shared.pixels, y, row, frame.rowColors);
+    }
     if (frameSamples) {
         std::copy(row, row + gridWidth + 1, frameSamples.get() + std::size_t{y} * (gridWidth + 1));
     }
@@ -151,9 +152,9 @@ void Renderer::finishRow(FrameContext& frame, std::uint32_t y, const SampleRecor
 
 void Renderer::tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y,
                           SampleRecord& target) {
-    frame.cameraRay.setDirection(viewDirection(static_cast<float>(x) - frame.halfWidth,
-                                               static_cast<float>(y) - frame.halfHeight));
+    frame.cameraRay.setDirection(viewDirection(static_cast<float>(x) - frame.shared.halfWidth,
+                                               static_cast<float>(y) - frame.shared.halfHeight));
     ++frame.counters->tracedPoints;
-    shade(flatScene, frame.startMedium, frame.cameraRay, &frame.cameraTerms, *frame.lights,
-          target, RayKind::Camera, *frame.counters);
+    shade(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
+          *frame.shared.lights, target, RayKind::Camera, *frame.counters);
 }

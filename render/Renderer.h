@@ -45,7 +45,6 @@ public:
     void setTraceAll(bool enabled) { traceAll = enabled; }
     // Threads that share each frame; at least 1. The picture is the same for any count.
     void setThreadCount(std::uint32_t count);
-    std::uint32_t getThreadCount() const { return threadCount; }
 
     // Draws one frame of the scene under `root` into the window's locked pixels.
     void render(const SceneObject& root, const LightList& lights);
@@ -106,19 +105,15 @@ private:
         const LightList* lights;
         float halfWidth;
         float halfHeight;
+        // The window's locked pixels, or null when there is nothing to show into.
         std::uint32_t* pixels;
     };
 
     // What one thread needs while it works on a frame.
     struct FrameContext {
+        const FrameShare& shared;
         Ray cameraRay;
-        FlatScene::Node startMedium;
-        const LightList* lights;
-        float halfWidth;
-        float halfHeight;
         RayCounters* counters;
-        // The window's locked pixels, or null when there is nothing to show into.
-        std::uint32_t* pixels;
         Color4* rowColors;
         SampleRecord* runRows;
         // Every camera ray starts at the camera.

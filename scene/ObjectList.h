@@ -49,7 +49,6 @@ public:
     void detach(const SceneObject* object);
 
     std::uint32_t count() const { return entryCount; }
-    const ObjectNode* cursorNode() const { return cursor; }
 
     // The nearest entry surface beyond the hit threshold; ties go to the entry met first.
     HitResult closestHit(const Ray& ray) { return closestHit(ray, cursor); }

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake g++ clang
     libgtest-dev libbenchmark-dev
     libsdl2-dev libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core libomp-dev
-    xvfb xdotool imagemagick x11-apps
+    xvfb xdotool imagemagick
     libclang-rt-14-dev valgrind gnuplot-nox
 )
 

@@ -13,5 +13,9 @@
 inline constexpr std::uint32_t glyphCellWidth = 10;
 inline constexpr std::uint32_t glyphCellHeight = 18;
 
+// DejaVu Sans Mono from Debian's fonts-dejavu-core.
+inline constexpr const char* defaultMonospacedFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
 // Empty when the font cannot be used; `error` then says why.
 std::optional<RgbImage> makeFontImage(const std::string& monospacedFontPath, std::string& error);

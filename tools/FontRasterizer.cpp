@@ -39,14 +39,6 @@ std::unique_ptr<FontRasterizer> FontRasterizer::open(const std::string& fontPath
     return std::unique_ptr<FontRasterizer>(new FontRasterizer(std::move(handles)));
 }
 
-std::int32_t FontRasterizer::ascender() const {
-    return static_cast<std::int32_t>((handles_->face->size->metrics.ascender + 63) >> 6);
-}
-
-std::int32_t FontRasterizer::descender() const {
-    return static_cast<std::int32_t>((-handles_->face->size->metrics.descender + 63) >> 6);
-}
-
 bool FontRasterizer::hasGlyph(std::uint32_t codePoint) const {
     return FT_Get_Char_Index(handles_->face, codePoint) != 0;
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // One outline font face at one pixel size, rendered to 8-bit coverage with
-// FreeType's hinting. Move-only; the FreeType library and face close with it.
+// FreeType's hinting. Not copyable: it is held through the pointer `open`
+// returns, and the FreeType library and face close with it.
 class FontRasterizer {
 public:
     struct Glyph {
@@ -26,10 +27,6 @@ public:
     ~FontRasterizer();
     FontRasterizer(const FontRasterizer&) = delete;
     FontRasterizer& operator=(const FontRasterizer&) = delete;
-
-    // Pixels above and below the baseline, rounded outward.
-    std::int32_t ascender() const;
-    std::int32_t descender() const;  // positive
 
     bool hasGlyph(std::uint32_t codePoint) const;
     // The glyph of a Unicode code point (a missing one gives the font's

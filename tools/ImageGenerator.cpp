@@ -2,7 +2,6 @@
 // height tiles, the bitmap font and the logo. The same fonts give the same
 // files on every run.
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,7 +15,7 @@
 
 namespace {
 
-bool write(const std::filesystem::path& folder, const char* name, const std::optional<RgbImage>& image,
+bool write(const std::filesystem::path& folder, std::string_view name, const std::optional<RgbImage>& image,
            const std::string& error) {
     if (!image) {
         std::cerr << "kestonia-imagegen: " << name << ": " << error << '\n';
@@ -30,8 +29,8 @@ bool write(const std::filesystem::path& folder, const char* name, const std::opt
 int main(int argc, char** argv) {
     CLI::App app{"Writes the TGA images of the Kestonia I demo"};
     std::string outputFolder;
-    std::string monospacedFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-    std::string logoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string monospacedFont = defaultMonospacedFontPath;
+    std::string logoFont = defaultLogoFontPath;
     app.add_option("output", outputFolder, "folder to write the images into")->required();
     app.add_option("--font", monospacedFont, "monospaced font for the text glyphs")->capture_default_str();
     app.add_option("--logo-font", logoFont, "font for the logo")->capture_default_str();
@@ -46,15 +45,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::pair<const char*, std::function<RgbImage()>> tiles[] = {
-        {"texbric3.tga", makeBrickTexture},   {"bumbric2.tga", makeBrickHeights},
-        {"texwood.tga", makeWoodTexture},     {"texgreen.tga", makeGreenTexture},
-        {"texmarble.tga", makeMarbleTexture}, {"bumwater.tga", makeWaterHeights},
-    };
     // Every image is attempted, so one failure reports all that fail.
     bool allWritten = true;
-    for (const auto& [name, make] : tiles) {
-        allWritten = write(folder, name, make(), "") && allWritten;
+    for (const TextureTile& tile : textureTiles()) {
+        allWritten = write(folder, tile.name, tile.make(), "") && allWritten;
     }
     std::string error;
     const std::optional<RgbImage> font = makeFontImage(monospacedFont, error);

@@ -11,5 +11,9 @@
 inline constexpr std::uint32_t logoMaxWidth = 256;
 inline constexpr std::uint32_t logoMaxHeight = 64;
 
+// DejaVu Sans Bold from Debian's fonts-dejavu-core.
+inline constexpr const char* defaultLogoFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
 // Empty when the font cannot be used; `error` then says why.
 std::optional<RgbImage> makeLogoImage(const std::string& boldFontPath, std::string& error);

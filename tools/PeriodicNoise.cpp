@@ -100,7 +100,7 @@ PeriodicNoise::Cellular PeriodicNoise::cellular(double u, double v, int cells) c
             if (d < result.nearest) {
                 result.second = result.nearest;
                 result.nearest = d;
-                result.cellId = hash(wx, wy, 4);
+                result.cellValue = hash01(wx, wy, 4);
             } else if (d < result.second) {
                 result.second = d;
             }

@@ -23,11 +23,12 @@ public:
     double fractal(double u, double v, int cellsU, int cellsV, int octaves, double gain = 0.5) const;
 
     // Distances (in cells) from (u, v) to the nearest and the second nearest
-    // of one random feature point per cell, cells x cells per tile.
+    // of one random feature point per cell, cells x cells per tile, and a
+    // random value in [0, 1) of the nearest point's cell.
     struct Cellular {
         double nearest;
         double second;
-        std::uint32_t cellId;
+        double cellValue;
     };
     Cellular cellular(double u, double v, int cells) const;
 

@@ -148,7 +148,7 @@ RgbImage makeGreenTexture() {
     return paint([&](double u, double v, std::uint32_t, std::uint32_t) {
         const PeriodicNoise::Cellular cell = noise.cellular(u, v, 8);
         const double crack = smoothstep(0.0, 0.12, cell.second - cell.nearest);
-        const double cellShade = 0.92 + 0.16 * (static_cast<double>(cell.cellId >> 8) / (1U << 24));
+        const double cellShade = 0.92 + 0.16 * cell.cellValue;
         const double grain = noise.fractal(u, v, 16, 16, 3);
         const double cloud = noise.fractal(u, v, 3, 3, 3);
         const Colour plaster{0.30, 0.58, 0.30};
@@ -206,4 +206,13 @@ RgbImage makeWaterHeights() {
         const double level = 0.5 + 0.5 * height;
         return toRgb(level, level, level);
     });
+}
+
+std::span<const TextureTile> textureTiles() {
+    static constexpr TextureTile tiles[] = {
+        {"texbric3.tga", makeBrickTexture},   {"bumbric2.tga", makeBrickHeights},
+        {"texwood.tga", makeWoodTexture},     {"texgreen.tga", makeGreenTexture},
+        {"texmarble.tga", makeMarbleTexture}, {"bumwater.tga", makeWaterHeights},
+    };
+    return tiles;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "tools/RgbImage.h"
 
@@ -15,3 +17,13 @@ RgbImage makeWoodTexture();    // texwood.tga: floor boards with grain
 RgbImage makeGreenTexture();   // texgreen.tga: green stucco for the ceiling
 RgbImage makeMarbleTexture();  // texmarble.tga: light marble wrapped once round a ball
 RgbImage makeWaterHeights();   // bumwater.tga: interfering ripples
+
+// Every tile with the name the program reads it by, in one list for the
+// generator, its tests and the fuzzers' seeds. Height images' names start
+// with "bum".
+struct TextureTile {
+    std::string_view name;
+    RgbImage (*make)();
+    bool isHeightImage() const { return name.starts_with("bum"); }
+};
+std::span<const TextureTile> textureTiles();

@@ -3,14 +3,16 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "tests/OffscreenWindow.h"
+#include "app/DemoScene.h"
 #include "app/FrameLoop.h"
 #include "app/Screenshot.h"
-#include "app/DemoScene.h"
 #include "display/DisplayWindow.h"
 #include "kit/PresentationLog.h"
 #include "render/Renderer.h"
@@ -49,14 +51,13 @@ Options headless(std::int64_t frames, double timeStep = 0.5) {
 }
 
 // The demo frame at animation time t without any images, for comparison.
-std::vector<std::uint32_t> demoFrame(std::uint32_t width, std::uint32_t height, float t) {
-    ptc::KitSettings kit;
-    kit.backend = ptc::Backend::Offscreen;
-    DisplayWindow window(kit);
-    window.open("reference", static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-    window.gamma = 1.0f;
+std::vector<std::uint32_t> demoFrame(std::uint32_t width, std::uint32_t height, float t,
+                                     bool traceAll = false) {
+    OffscreenWindow offscreen(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    DisplayWindow& window = offscreen.window;
     Renderer renderer(window);
     DemoScene::configure(renderer);
+    renderer.setTraceAll(traceAll);
     testing::internal::CaptureStderr();  // the notes about missing images
     DemoScene scene(noImages());
     testing::internal::GetCapturedStderr();
@@ -118,12 +119,52 @@ TEST(FrameLoop, EndsAfterTheFrameLimitAndPrintsTheSummary) {
     EXPECT_EQ(log.lastFrame, demoFrame(64, 48, static_cast<float>(4 * 0.5 * 0.1)));
 }
 
+// The reference mode reaches the renderer: the frame is the one traced at
+// every pixel, which differs from the adaptive one.
+TEST(FrameLoop, TraceAllShowsTheFrameTracedAtEveryPixel) {
+    Options options = headless(2);
+    options.traceAll = true;
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(runDemoCapturing(options, kit).exitCode, 0);
+    testing::internal::GetCapturedStderr();
+    const float t = static_cast<float>(1 * 0.5 * 0.1);
+    EXPECT_EQ(log.lastFrame, demoFrame(64, 48, t, true));
+    EXPECT_NE(log.lastFrame, demoFrame(64, 48, t, false));
+}
+
+// With --stats the summary ends with the per-frame counts; every camera ray
+// is a traced point.
+TEST(FrameLoop, StatsAddThePerFrameCountsToTheSummary) {
+    Options options = headless(3);
+    options.stats = true;
+    testing::internal::CaptureStderr();
+    const RunOutcome r = runDemoCapturing(options, kitSettingsFor(options));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r.exitCode, 0);
+    unsigned long traced = 0, interpolated = 0, camera = 0, shadow = 0, reflected = 0,
+                  refracted = 0;
+    const std::size_t bracket = r.out.find(" [per frame: ");
+    ASSERT_NE(bracket, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + bracket,
+                          " [per frame: %lu traced, %lu interpolated; rays: %lu camera, %lu "
+                          "shadow, %lu reflected, %lu refracted]",
+                          &traced, &interpolated, &camera, &shadow, &reflected, &refracted),
+              6)
+        << r.out;
+    EXPECT_EQ(camera, traced);
+    EXPECT_GT(interpolated, 0u);
+    EXPECT_GT(shadow, 0u);
+    // A 64 x 48 picture is traced on a 17 x 13 grid at least.
+    EXPECT_GE(traced, 17u * 13u);
+    EXPECT_LE(traced + interpolated, 65u * 49u);
+}
+
 TEST(FrameLoop, ThePlainDemoPrintsNothing) {
     Options options;
-    ptc::KitSettings kit;
-    kit.backend = ptc::Backend::Offscreen;
-    kit.offscreenKeyAfterFrames = 3;
-    const RunOutcome r = runDemoCapturing(options, kit);
+    const RunOutcome r = runDemoCapturing(options, offscreenKit(3));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;

@@ -12,7 +12,6 @@
 
 #include "app/Options.h"
 #include "render/Renderer.h"
-#include "render/SampleRecord.h"
 
 namespace {
 

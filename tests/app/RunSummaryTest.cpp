@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/RunSummary.h"
+#include "render/RayCounters.h"
 
 namespace {
 
@@ -30,6 +31,22 @@ TEST(RunSummary, NoFramesAndNoTimeStayWellDefined) {
     EXPECT_EQ(formatRunSummary(timesOf({}), 0.0), "0 frames in 0.00 s");
     EXPECT_EQ(formatRunSummary(timesOf({0.0}), 0.0),
               "1 frames in 0.00 s: 0.0 fps (frame time median 0.0 ms, min 0.0, max 0.0)");
+}
+
+TEST(RunSummary, RayStatisticsArePerFrameAverages) {
+    RayCounters total;
+    total.tracedPoints = 300;
+    total.interpolatedPoints = 3000;
+    total.cameraRays = 300;
+    total.shadowRays = 901;
+    total.reflectedRays = 30;
+    total.refractedRays = 3;
+    EXPECT_EQ(formatRayStatistics(total, 3),
+              "[per frame: 100 traced, 1000 interpolated; rays: 100 camera, 300 shadow, "
+              "10 reflected, 1 refracted]");
+    EXPECT_EQ(formatRayStatistics(RayCounters{}, 0),
+              "[per frame: 0 traced, 0 interpolated; rays: 0 camera, 0 shadow, 0 reflected, "
+              "0 refracted]");
 }
 
 // Past the exact frames the median comes from the histogram, a thousandth

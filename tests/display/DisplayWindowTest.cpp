@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/OffscreenKit.h"
 #include "display/DisplayWindow.h"
 #include "kit/PresentationLog.h"
 
 namespace {
-
-ptc::KitSettings offscreen(ptc::PresentationLog* log, std::uint64_t keyAfter = 1000) {
-    ptc::KitSettings kit;
-    kit.backend = ptc::Backend::Offscreen;
-    kit.offscreenKeyAfterFrames = keyAfter;
-    kit.presentationLog = log;
-    return kit;
-}
 
 void fill(DisplayWindow& window, std::uint32_t value) {
     std::fill_n(window.pixels, window.width * window.height, value);
@@ -25,7 +18,7 @@ std::vector<std::uint32_t> frameOf(std::uint32_t width, std::uint32_t height, st
 }
 
 TEST(DisplayWindow, ConstructedClosedWithClearedFields) {
-    DisplayWindow window(offscreen(nullptr));
+    DisplayWindow window(offscreenKit(1000));
     EXPECT_FALSE(window.isOpen);
     EXPECT_EQ(window.width, 0u);
     EXPECT_EQ(window.height, 0u);
@@ -44,7 +37,7 @@ TEST(DisplayWindow, OpenUsesTheGivenSizeOnlyWhenBothAreNonZero) {
     };
     for (const Case& c : {Case{0, 0, 640, 480}, Case{0, 200, 640, 480}, Case{320, 0, 640, 480},
                           Case{321, 200, 321, 200}}) {
-        DisplayWindow window(offscreen(nullptr));
+        DisplayWindow window(offscreenKit(1000));
         EXPECT_TRUE(window.open("Kestonia I", c.width, c.height));
         EXPECT_TRUE(window.isOpen);
         EXPECT_EQ(window.width, c.expectedWidth) << c.width << "x" << c.height;
@@ -58,7 +51,7 @@ TEST(DisplayWindow, OpenUsesTheGivenSizeOnlyWhenBothAreNonZero) {
 
 TEST(DisplayWindow, OpeningAnOpenWindowClosesItFirstAndPresents) {
     ptc::PresentationLog log;
-    DisplayWindow window(offscreen(&log));
+    DisplayWindow window(offscreenKit(1000, &log));
     window.open("Kestonia I", 8, 8);
     fill(window, 0x00ff00u);
     window.open("Kestonia I", 12, 4);
@@ -73,7 +66,7 @@ TEST(DisplayWindow, OpeningAnOpenWindowClosesItFirstAndPresents) {
 TEST(DisplayWindow, UpdatePresentsTheFrameAndLocksAgain) {
     for (const bool showFrameRate : {false, true}) {
         ptc::PresentationLog log;
-        DisplayWindow window(offscreen(&log));
+        DisplayWindow window(offscreenKit(1000, &log));
         window.open("Kestonia I", 8, 4);
         window.showFrameRate = showFrameRate;
         fill(window, 0x102030u);
@@ -89,7 +82,7 @@ TEST(DisplayWindow, UpdatePresentsTheFrameAndLocksAgain) {
 }
 
 TEST(DisplayWindow, UpdateReportsThePendingKey) {
-    DisplayWindow window(offscreen(nullptr, 2));
+    DisplayWindow window(offscreenKit(2));
     window.open("Kestonia I", 8, 4);
     EXPECT_FALSE(window.update());
     EXPECT_TRUE(window.update());
@@ -97,7 +90,7 @@ TEST(DisplayWindow, UpdateReportsThePendingKey) {
 
 TEST(DisplayWindow, UpdateWhileUnlockedPresentsNothingButLocksAndReportsTheKey) {
     ptc::PresentationLog log;
-    DisplayWindow window(offscreen(&log, 0));
+    DisplayWindow window(offscreenKit(0, &log));
     window.open("Kestonia I", 8, 4);
     window.showFrameRate = true;
     window.surface->unlock();
@@ -110,7 +103,7 @@ TEST(DisplayWindow, UpdateWhileUnlockedPresentsNothingButLocksAndReportsTheKey) 
 
 TEST(DisplayWindow, ClosePresentsTheLastFrameOnceAndReleasesTheKit) {
     ptc::PresentationLog log;
-    DisplayWindow window(offscreen(&log));
+    DisplayWindow window(offscreenKit(1000, &log));
     window.open("Kestonia I", 4, 4);
     fill(window, 0xabcdefu);
     window.close();
@@ -129,7 +122,7 @@ TEST(DisplayWindow, ClosePresentsTheLastFrameOnceAndReleasesTheKit) {
 TEST(DisplayWindow, DestructorClosesExactlyOnce) {
     ptc::PresentationLog log;
     {
-        DisplayWindow window(offscreen(&log));
+        DisplayWindow window(offscreenKit(1000, &log));
         window.open("Kestonia I", 4, 4);
         fill(window, 7u);
         window.update();
@@ -143,7 +136,7 @@ TEST(DisplayWindow, DestructorClosesExactlyOnce) {
 TEST(DisplayWindow, DestructorOfAClosedWindowDoesNotCloseAgain) {
     ptc::PresentationLog log;
     {
-        DisplayWindow window(offscreen(&log));
+        DisplayWindow window(offscreenKit(1000, &log));
         window.open("Kestonia I", 4, 4);
         window.close();
     }
@@ -152,7 +145,7 @@ TEST(DisplayWindow, DestructorOfAClosedWindowDoesNotCloseAgain) {
 }
 
 TEST(DisplayWindow, OpenRestartsTheClock) {
-    ptc::KitSettings kit = offscreen(nullptr);
+    ptc::KitSettings kit = offscreenKit(1000);
     kit.fixedClock = ptc::FixedClockSettings{5.0, 0.5};
     DisplayWindow window(kit);
     window.time();
@@ -165,7 +158,7 @@ TEST(DisplayWindow, OpenRestartsTheClock) {
 }
 
 TEST(DisplayWindow, FailedOpenReportsTheKitErrorAndStaysClosed) {
-    ptc::KitSettings kit = offscreen(nullptr);
+    ptc::KitSettings kit = offscreenKit(1000);
     DisplayWindow window(kit);
     testing::internal::CaptureStderr();
     // Beyond what the kit accepts for a console.

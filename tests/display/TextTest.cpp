@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tests/OffscreenKit.h"
 #include "tests/TgaTestFile.h"
 #include "display/DisplayWindow.h"
 #include "display/FrameRateText.h"
@@ -21,8 +22,11 @@ TEST(FrameRateText, TruncatesToOneDecimalAndWritesLikeAStream) {
     }
 }
 
-TEST(FrameRateText, AnAbsurdlySmallDeltaStaysDefined) {
-    EXPECT_EQ(frameRateText(1e-300).rfind("Hz ", 0), 0u);
+// The tenths saturate at the largest 32-bit count, so every tiny delta reads the same.
+TEST(FrameRateText, AnAbsurdlySmallDeltaSaturates) {
+    for (const double delta : {1e-300, 1e-9}) {
+        EXPECT_EQ(frameRateText(delta), "Hz 2.14748e+08\n") << delta;
+    }
 }
 
 // A font whose glyph g is a solid block of the colour g (in the blue byte),
@@ -43,14 +47,7 @@ std::string solidFont(std::uint16_t glyphWidth, std::uint16_t glyphHeight, const
 
 class Printing : public ::testing::Test {
 protected:
-    Printing() : window(offscreen()) {}
-
-    static ptc::KitSettings offscreen() {
-        ptc::KitSettings kit;
-        kit.backend = ptc::Backend::Offscreen;
-        kit.offscreenKeyAfterFrames = 1000;
-        return kit;
-    }
+    Printing() : window(offscreenKit(1000)) {}
 
     void openWithFont(std::int32_t width, std::int32_t height, std::uint16_t glyphWidth,
                       std::uint16_t glyphHeight) {
@@ -165,11 +162,9 @@ TEST_F(Printing, AMissingFontReplacesAnEarlierOne) {
 
 TEST(FrameRateOverlay, UpdatePrintsTheRateAtTheTopLeftOnlyWhenShown) {
     for (const bool show : {false, true}) {
-        ptc::KitSettings kit;
-        kit.backend = ptc::Backend::Offscreen;
-        kit.fixedClock = ptc::FixedClockSettings{0.0, 0.1};  // every delta is 0.1 s: "Hz 10\n"
         ptc::PresentationLog log;
-        kit.presentationLog = &log;
+        ptc::KitSettings kit = offscreenKit(1, &log);
+        kit.fixedClock = ptc::FixedClockSettings{0.0, 0.1};  // every delta is 0.1 s: "Hz 10\n"
         DisplayWindow window(kit);
         window.open("Kestonia I", 40, 8);
         window.loadFont(solidFont(2, 3, "display-overlay-font.tga"));

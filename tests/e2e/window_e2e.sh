@@ -50,11 +50,31 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 args=()
 [[ -n $data && -d $data ]] && args=(--data "$data")
-"$exe" "${args[@]}" >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
 
-wid=$(timeout 20 xdotool search --sync --name '^Kestonia I$' | head -n1) || true
-[[ -n $wid ]] || fail "no window named 'Kestonia I' appeared"
+# Starts the program with the given options and sets wid to its window.
+start_app() {
+    "$exe" "${args[@]}" "$@" >"$work/app.out" 2>"$work/app.err" &
+    app_pid=$!
+    wid=$(timeout 20 xdotool search --sync --name '^Kestonia I$' | head -n1) || true
+    [[ -n $wid ]] || fail "no window named 'Kestonia I' appeared"
+}
+
+# Presses a key in the window; the program must end with 0 soon after.
+end_app_with_key() {
+    xdotool windowfocus --sync "$wid"
+    xdotool key space
+    for _ in $(seq 50); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 5 s after the key press"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [[ $status -eq 0 ]] || fail "exit code $status after the key press"
+}
+
+start_app
 geometry=$(xdotool getwindowgeometry "$wid")
 [[ $geometry == *"Geometry: 640x480"* ]] || fail "unexpected window geometry: $geometry"
 
@@ -68,16 +88,16 @@ mean=$(convert "$work/first.png" -format '%[fx:mean]' info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is dark (mean $mean)"
 changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
 awk -v c="$changed" 'BEGIN { exit !(c + 0 > 1000) }' || fail "the frames do not move ($changed pixels changed)"
+end_app_with_key
 
-xdotool windowfocus --sync "$wid"
-xdotool key space
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 5 s after the key press"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[[ $status -eq 0 ]] || fail "exit code $status after the key press"
+# A still picture: what the window shows must be, pixel for pixel, the frame
+# the program writes as its screenshot, so that a swapped channel, a wrong
+# pitch or an offset on the way to the screen fails here.
+start_app --time-step 0 --start-time 52 --screenshot "$work/shot.png"
+sleep 0.5
+import -window "$wid" "$work/window.png"
+end_app_with_key
+[[ -s $work/shot.png ]] || fail "no screenshot was written"
+differing=$(compare -metric AE "$work/window.png" "$work/shot.png" null: 2>&1 || true)
+[[ $differing == 0 ]] || fail "the window does not show the rendered frame ($differing pixels differ)"
 echo "window e2e passed"

@@ -23,6 +23,9 @@ struct Reader {
     Exercise exercise;
 };
 
+// Shown by its folder, so that the tests' names do not change from build to build.
+void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.folder; }
+
 const Reader readers[] = {
     {"font", exerciseFont},
     {"logo", exerciseLogo},

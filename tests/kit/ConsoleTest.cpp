@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/OffscreenKit.h"
 #include "kit/Console.h"
 #include "kit/DynamicError.h"
 #include "kit/PresentationLog.h"
@@ -12,14 +13,6 @@
 namespace {
 
 const ptc::Format rgb32(32, 0xff0000u, 0xff00u, 0xffu, 0u);
-
-ptc::KitSettings offscreen(std::uint64_t keyAfter = 1, ptc::PresentationLog* log = nullptr) {
-    ptc::KitSettings settings;
-    settings.backend = ptc::Backend::Offscreen;
-    settings.offscreenKeyAfterFrames = keyAfter;
-    settings.presentationLog = log;
-    return settings;
-}
 
 void present(ptc::Surface& surface, ptc::Console& console, std::uint32_t value) {
     std::uint32_t* pixels = surface.lock();
@@ -30,21 +23,21 @@ void present(ptc::Surface& surface, ptc::Console& console, std::uint32_t value) 
 }
 
 TEST(OffscreenConsole, UnsizedOpenGivesTheDefault640By480) {
-    auto console = ptc::createConsole(offscreen());
+    auto console = ptc::createConsole(offscreenKit());
     console->open("Kestonia I", rgb32, 0);
     EXPECT_EQ(console->width(), 640);
     EXPECT_EQ(console->height(), 480);
 }
 
 TEST(OffscreenConsole, SizedOpenUsesTheSize) {
-    auto console = ptc::createConsole(offscreen());
+    auto console = ptc::createConsole(offscreenKit());
     console->open("t", 321, 17, rgb32, 0);
     EXPECT_EQ(console->width(), 321);
     EXPECT_EQ(console->height(), 17);
 }
 
 TEST(OffscreenConsole, RejectsBadSizesAndUseWhileClosed) {
-    auto console = ptc::createConsole(offscreen());
+    auto console = ptc::createConsole(offscreenKit());
     EXPECT_THROW(console->open("t", 0, 10, rgb32), ptc::DynamicError);
     EXPECT_THROW(console->open("t", 10, -1, rgb32), ptc::DynamicError);
     EXPECT_THROW(console->open("t", 1 << 20, 1 << 20, rgb32), ptc::DynamicError);
@@ -54,7 +47,7 @@ TEST(OffscreenConsole, RejectsBadSizesAndUseWhileClosed) {
 }
 
 TEST(OffscreenConsole, KeepsTheLastPresentedFrame) {
-    auto console = ptc::createConsole(offscreen());
+    auto console = ptc::createConsole(offscreenKit());
     console->open("t", 4, 4, rgb32);
     ptc::Surface surface(4, 4, rgb32);
     EXPECT_EQ(console->presentedFrame(), nullptr);
@@ -71,7 +64,7 @@ TEST(OffscreenConsole, KeepsTheLastPresentedFrame) {
 
 TEST(OffscreenConsole, KeyIsPendingOnceTheConfiguredFramesArePresented) {
     for (const std::uint64_t keyAfter : {0u, 1u, 3u}) {
-        auto console = ptc::createConsole(offscreen(keyAfter));
+        auto console = ptc::createConsole(offscreenKit(keyAfter));
         console->open("t", 4, 4, rgb32);
         ptc::Surface surface(4, 4, rgb32);
         std::uint64_t presented = 0;
@@ -86,7 +79,7 @@ TEST(OffscreenConsole, KeyIsPendingOnceTheConfiguredFramesArePresented) {
 TEST(OffscreenConsole, RecordsIntoThePresentationLogBeyondItsLifetime) {
     ptc::PresentationLog log;
     {
-        auto console = ptc::createConsole(offscreen(1, &log));
+        auto console = ptc::createConsole(offscreenKit(1, &log));
         console->open("t", 2, 2, rgb32);
         ptc::Surface surface(2, 2, rgb32);
         present(surface, *console, 0xabcdefu);
@@ -99,6 +92,13 @@ TEST(OffscreenConsole, RecordsIntoThePresentationLogBeyondItsLifetime) {
 }
 
 // The window backend on SDL's dummy video driver: a real SDL window without a screen.
+bool pushSpaceKey() {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    return SDL_PushEvent(&key) == 1;
+}
+
 class DummyVideoWindow : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
@@ -112,13 +112,30 @@ TEST_F(DummyVideoWindow, OpensPresentsAndReportsNoKeyUntilOne) {
     ptc::Surface surface(640, 480, rgb32);
     present(surface, *console, 0x808080u);
     EXPECT_FALSE(console->key());
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = SDLK_SPACE;
-    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_TRUE(pushSpaceKey());
     EXPECT_TRUE(console->key());
     EXPECT_TRUE(console->key());  // stays pending: nothing reads it away
     console->close();
+}
+
+// The full-screen path scales the frame through a renderer instead of the
+// window's own surface; it must open, present and answer keys the same way.
+TEST_F(DummyVideoWindow, FullScreenOpensPresentsAndReportsKeys) {
+    ptc::KitSettings settings;
+    settings.fullscreen = true;
+    auto console = ptc::createConsole(settings);
+    console->open("Kestonia I", 64, 48, rgb32);
+    EXPECT_EQ(console->width(), 64);
+    EXPECT_EQ(console->height(), 48);
+    ptc::Surface surface(64, 48, rgb32);
+    present(surface, *console, 0x336699u);
+    present(surface, *console, 0x996633u);
+    EXPECT_EQ(console->presentedFrame()[64 * 48 - 1], 0x996633u);
+    EXPECT_FALSE(console->key());
+    ASSERT_TRUE(pushSpaceKey());
+    EXPECT_TRUE(console->key());
+    console->close();
+    EXPECT_FALSE(console->isOpen());
 }
 
 TEST_F(DummyVideoWindow, ClosingTheWindowCountsAsAKeyPress) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "material/TexelIndex.h"
 #include "tests/TgaTestFile.h"
 
 namespace {
@@ -86,8 +87,7 @@ TEST_F(SquareTexture, SamplesNearestTexelWithWrapAround) {
     expectColor(texture.getColor(-0.5f, -1.5f), expectedTexel(0, 127), "(-0.5, -1.5) at scale 1");
 }
 
-// The sampler reads a compact copy of the table; every answer must still be
-// the table's own entry, to the bit.
+// Every nearest-texel answer is the table's own entry, to the bit.
 TEST_F(SquareTexture, EveryLookupIsItsTableEntry) {
     Texture texture = makeTexture(path);
     texture.setScale(1.0f, 1.0f);
@@ -101,7 +101,7 @@ TEST_F(SquareTexture, EveryLookupIsItsTableEntry) {
     }
 }
 
-TEST_F(SquareTexture, TexelLookupAnswersAsGetColor) {
+TEST_F(SquareTexture, TexelLookupIsTheMaskAndIndexRule) {
     Texture texture = makeTexture(path);
     texture.setScale(1.5f, -0.75f);
     TexelLookup lookup;
@@ -109,9 +109,14 @@ TEST_F(SquareTexture, TexelLookupAnswersAsGetColor) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float u : {0.0f, -0.0f, 0.4f, -0.6f, 127.9f, 128.0f, -1e9f, 3e9f, nan}) {
         for (float v : {0.0f, 0.7f, -200.3f, 1e20f, nan}) {
-            const Color4 expected = texture.getColor(u, v);
+            // Truncated, the low seven bits kept, row length 129.
+            const std::int32_t x = truncateToInt32(u * 1.5f) & 127;
+            const std::int32_t y = truncateToInt32(v * -0.75f) & 127;
+            const Color4 expected = texture.getTexel(y * 129 + x);
             const Color4 looked = lookup(u, v);
             EXPECT_EQ(std::memcmp(&expected, &looked, sizeof expected), 0) << at(u, v);
+            const Color4 sampled = texture.getColor(u, v);
+            EXPECT_EQ(std::memcmp(&expected, &sampled, sizeof expected), 0) << at(u, v);
         }
     }
 }
@@ -166,8 +171,9 @@ TEST(Texture, AverageColourIsTheMeanOfTheRowMeans) {
 
 TEST(Texture, OtherSizesWrapWithTheirOwnSize) {
     for (const auto& [w, h] : {std::pair{3, 5}, std::pair{4, 2}, std::pair{1, 1}}) {
-        const Texture texture = makeTexture(positionImage(w, h).write("odd.tga"));
-        Texture scaled = makeTexture(positionImage(w, h).write("odd.tga"));
+        const std::string path = positionImage(w, h).write("odd.tga");
+        const Texture texture = makeTexture(path);
+        Texture scaled = makeTexture(path);
         scaled.setScale(1.0f, 1.0f);
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         for (int x = -2 * w; x < 2 * w; ++x) {

@@ -195,7 +195,8 @@ TEST(TgaReader, DescribesProblemsWithTheHeaderValues) {
 
 TEST(TgaReader, NoteIsOneLineNamingFileAndReason) {
     testing::internal::CaptureStderr();
-    printUnusableImageNote("texwood.tga", "not a 24-bit uncompressed true-colour TGA (type 10, 24 bits)");
+    printUnusableImageNote("texwood.tga", "not a 24-bit uncompressed true-colour TGA (type 10, 24 bits)",
+                           "using the fallback");
     printUnusableImageNote("Kestonia.tga", "cannot open", "showing no logo");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "kestonia: texwood.tga: not a 24-bit uncompressed true-colour TGA (type 10, 24 bits); "

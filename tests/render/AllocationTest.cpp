@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "render/Renderer.h"
-#include "tests/render/OffscreenWindow.h"
+#include "tests/OffscreenWindow.h"
 #include "tests/render/TestRoom.h"
 
 extern "C" {

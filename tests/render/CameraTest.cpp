@@ -3,7 +3,7 @@
 #include "tests/scene/ExpectVector.h"
 
 #include "render/Renderer.h"
-#include "tests/render/OffscreenWindow.h"
+#include "tests/OffscreenWindow.h"
 
 namespace {
 

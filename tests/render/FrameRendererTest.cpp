@@ -9,7 +9,7 @@
 #include "render/Interpolation.h"
 #include "render/Renderer.h"
 #include "tests/render/AdaptiveComparison.h"
-#include "tests/render/OffscreenWindow.h"
+#include "tests/OffscreenWindow.h"
 #include "tests/render/TestRoom.h"
 
 namespace {
@@ -177,9 +177,7 @@ TEST(FrameRenderer, EveryPictureSizeShowsOnlyThisFramesSamples) {
 TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
     OffscreenWindow screen(320, 240);
     Renderer renderer(screen.window);
-    renderer.setMaxDepth(16);
-    renderer.setExposure(3.0f);
-    renderer.setViewScale(0.5f);
+    TestRoom::configure(renderer);
     TestRoom room;
     AdaptiveComparison comparison;
     for (float t : {0.0f, 1.1f, 2.7f}) {
@@ -196,9 +194,7 @@ TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
 TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {
     OffscreenWindow screen(161, 97);
     Renderer renderer(screen.window);
-    renderer.setMaxDepth(16);
-    renderer.setExposure(3.0f);
-    renderer.setViewScale(0.5f);
+    TestRoom::configure(renderer);
     TestRoom room;
     room.place(renderer, 1.7f);
     renderer.setThreadCount(1);
@@ -237,8 +233,7 @@ bool sameSample(const SampleRecord& a, const SampleRecord& b) {
 TEST(FrameRenderer, FlatCopyTracesExactlyLikeTheTree) {
     OffscreenWindow screen(160, 120);
     Renderer renderer(screen.window);
-    renderer.setMaxDepth(16);
-    renderer.setViewScale(0.5f);
+    TestRoom::configure(renderer);
     renderer.setTraceAll(true);
     renderer.setKeepSamples(true);
     TestRoom room;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
-#include "tests/render/OffscreenWindow.h"
+#include "tests/OffscreenWindow.h"
 #include "tests/render/ReferenceFrame.h"
 #include "tests/render/TestRoom.h"
 
@@ -14,9 +14,7 @@ TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
     for (auto [w, h] : sizes) {
         OffscreenWindow screen(w, h);
         Renderer renderer(screen.window);
-        renderer.setMaxDepth(16);
-        renderer.setExposure(3.0f);
-        renderer.setViewScale(0.5f);
+        TestRoom::configure(renderer);
         renderer.setThreadCount(3);
         TestRoom room;
         for (float t : {0.0f, 1.3f, 3.9f}) {

@@ -10,7 +10,7 @@
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
-#include "tests/render/OffscreenWindow.h"
+#include "tests/OffscreenWindow.h"
 
 namespace {
 

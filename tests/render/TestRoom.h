@@ -50,6 +50,13 @@ struct TestRoom {
         }
     }
 
+    // The demo's renderer settings: depth 16, exposure 3, half-diagonal view.
+    static void configure(Renderer& renderer) {
+        renderer.setMaxDepth(16);
+        renderer.setExposure(3.0f);
+        renderer.setViewScale(0.5f);
+    }
+
     // Camera and lights as the demo places them at time t (seconds x 0.1).
     void place(Renderer& renderer, float t) {
         renderer.setPosition({230 * std::cos(t), 230 * std::sin(t), 100 * std::sin(0.1f * t) + 152, 1});

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "render/Renderer.h"
-#include "tests/render/OffscreenWindow.h"
+#include "tests/OffscreenWindow.h"
 
 namespace {
 

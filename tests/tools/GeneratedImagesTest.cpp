@@ -55,10 +55,17 @@ void expectSeamless(const TgaPixels& image, bool columns, const std::string& nam
     EXPECT_LE(seam, 1.1 * interior) << name << (columns ? " left/right" : " top/bottom") << " seam";
 }
 
-class GeneratedTile : public testing::TestWithParam<const char*> {};
+class GeneratedTile : public testing::TestWithParam<TextureTile> {};
+
+}  // namespace
+
+// Shown by its name, so that the tests' names do not change from build to build.
+void PrintTo(const TextureTile& tile, std::ostream* out) { *out << tile.name; }
+
+namespace {
 
 TEST_P(GeneratedTile, IsA128SquareThatRepeatsWithoutSeam) {
-    const std::string name = GetParam();
+    const std::string name(GetParam().name);
     const TgaPixels image = readGenerated(name);
     ASSERT_EQ(image.width, textureSide);
     ASSERT_EQ(image.height, textureSide);
@@ -69,17 +76,15 @@ TEST_P(GeneratedTile, IsA128SquareThatRepeatsWithoutSeam) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTiles, GeneratedTile,
-                         testing::Values("texbric3.tga", "bumbric2.tga", "texwood.tga",
-                                         "texgreen.tga", "texmarble.tga", "bumwater.tga"));
+INSTANTIATE_TEST_SUITE_P(AllTiles, GeneratedTile, testing::ValuesIn(textureTiles()),
+                         [](const testing::TestParamInfo<TextureTile>& tile) {
+                             return std::string(tile.param.name.substr(0, tile.param.name.find('.')));
+                         });
 
 TEST(GeneratedImages, MatchAFreshRunOfTheGenerator) {
-    const std::pair<const char*, RgbImage (*)()> tiles[] = {
-        {"texbric3.tga", makeBrickTexture},   {"bumbric2.tga", makeBrickHeights},
-        {"texwood.tga", makeWoodTexture},     {"texgreen.tga", makeGreenTexture},
-        {"texmarble.tga", makeMarbleTexture}, {"bumwater.tga", makeWaterHeights},
-    };
-    for (const auto& [name, make] : tiles) {
+    for (const TextureTile& tile : textureTiles()) {
+        const std::string name(tile.name);
+        const auto make = tile.make;
         const TgaPixels file = readGenerated(name);
         const RgbImage fresh = make();
         ASSERT_EQ(file.width, fresh.width()) << name;
@@ -156,10 +161,9 @@ TEST(GeneratedImages, FontStripHoldsLegibleGlyphsOnBlack) {
     };
     for (std::uint32_t glyph = 0; glyph < 256; ++glyph) {
         const bool printable = (glyph >= 33 && glyph <= 126) || glyph >= 161;
-        const bool blank = glyph < 33 || (glyph >= 127 && glyph <= 160);
         if (printable) {
             EXPECT_GT(ink(glyph), 255u) << "glyph " << glyph;
-        } else if (blank && glyph != 160) {
+        } else if (glyph != 160) {  // the no-break space is the font's to draw
             EXPECT_EQ(ink(glyph), 0u) << "glyph " << glyph;
         }
     }

@@ -2,16 +2,11 @@
 
 #include <cstdint>
 
+#include "tests/OffscreenKit.h"
 #include "display/DisplayWindow.h"
 
 // An open window on the offscreen kit, as the renderer expects it: gamma set
 // before the renderer is built.
-inline ptc::KitSettings offscreenKit() {
-    ptc::KitSettings kit;
-    kit.backend = ptc::Backend::Offscreen;
-    return kit;
-}
-
 struct OffscreenWindow {
     OffscreenWindow(std::int32_t width, std::int32_t height, float gamma = 1.0f)
         : window(offscreenKit()) {

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "material/Material.h"
+#include "render/FlatScene.h"
+#include "scene/Plane.h"
+#include "scene/Sphere.h"
+#include "scene/World.h"
+
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Scenes whose children fill blocks partly and out of kind order, with twins
+// at the same place (ties), a family too large for blocks and a nested one;
+// the flat copy must answer every ray exactly as the tree walks do.
+struct Family {
+    explicit Family(unsigned seed, int spheres, int planes, bool nest)
+        : clear({}, {0.9f, 0.7f, 0.5f, 1}, 0, 1, 0, 0, 0, 0, 0.6f),
+          opaque({}, {1, 1, 1, 1}, 0, 1, 0, 0, 0, 0, 0),
+          world(&clear, 1.0f) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> place(-50.0f, 50.0f);
+        std::bernoulli_distribution sphereFirst(0.5);
+        while (spheres > 0 || planes > 0) {
+            const bool sphere = planes == 0 || (spheres > 0 && sphereFirst(random));
+            Material* material = random() % 3 == 0 ? &opaque : &clear;
+            if (sphere) {
+                const Vector4 centre{place(random), place(random), place(random), 1};
+                const float radius = 5.0f + place(random) * 0.05f;
+                world.addChild(std::make_unique<Sphere>(centre, radius, material, 1.5f),
+                               random() % 2 == 0);
+                // A twin in the same place: every ray meets both at equal distances.
+                if (--spheres > 0 && random() % 3 == 0) {
+                    world.addChild(std::make_unique<Sphere>(centre, radius, material, 1.5f),
+                                   random() % 2 == 0);
+                    --spheres;
+                }
+            } else {
+                const Vector4 axisU = normalized({place(random), place(random), place(random), 0});
+                const Vector4 axisV = normalized(cross3(axisU, {0.3f, 0.9f, 0.1f, 0}));
+                world.addChild(std::make_unique<Plane>(Vector4{place(random), place(random),
+                                                               place(random), 1},
+                                                       axisU, axisV, material, 1.0f),
+                               random() % 2 == 0);
+                --planes;
+            }
+        }
+        if (nest) {
+            SceneObject* outer = world.addChild(
+                std::make_unique<Sphere>(Vector4{0, 0, 0, 1}, 20.0f, &clear, 1.3f), true);
+            outer->addChild(std::make_unique<Sphere>(Vector4{3, 0, 0, 1}, 4.0f, &opaque, 1.5f),
+                            false);
+        }
+        flat.build(world);
+    }
+
+    PlainMaterial clear;
+    PlainMaterial opaque;
+    World world;
+    FlatScene flat;
+};
+
+void expectSameAnswers(const Family& family, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> spread(-60.0f, 60.0f);
+    FlatScene::OriginTerms terms;
+    for (int i = 0; i < 2000; ++i) {
+        const Vector4 origin{spread(random), spread(random), spread(random), 1};
+        const Ray ray(origin, Vector4{spread(random), spread(random), spread(random), 0}, 1, 1.0f);
+        const HitResult tree = family.world.closestHit(ray);
+        const FlatScene::Hit flat = family.flat.closestHit(0, ray);
+        ASSERT_EQ(family.flat.object(flat.node), tree.object) << i;
+        ASSERT_TRUE(sameBits(flat.distance, tree.distance)) << i;
+
+        // Now and then exactly as far as the nearest surface, which must not shade.
+        const float maxDistance = i % 4 == 0 && tree.distance < 1e29f
+                                      ? tree.distance
+                                      : 10.0f + std::abs(spread(random)) * 2.0f;
+        const Color4 treeFilter = family.world.transmittance(ray, maxDistance);
+        family.flat.prepareOrigin(0, ray.origin, terms);
+        for (const Color4& flatFilter : {family.flat.transmittance(0, ray, maxDistance),
+                                         family.flat.transmittance(0, ray, maxDistance, &terms)}) {
+            ASSERT_TRUE(sameBits(flatFilter.r, treeFilter.r) && sameBits(flatFilter.g, treeFilter.g) &&
+                        sameBits(flatFilter.b, treeFilter.b))
+                << i;
+        }
+    }
+}
+
+TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
+    struct Case {
+        int spheres;
+        int planes;
+        bool nest;
+    };
+    const Case cases[] = {
+        {4, 6, false},    // the demo's room: one sphere block, two plane blocks
+        {9, 7, false},    // partial blocks of both kinds, interleaved in the list
+        {1, 0, false},
+        {0, 3, false},
+        {40, 30, false},  // more than blocks cover: the entry-by-entry walk
+        {6, 5, true},     // a child with children of its own: the entry-by-entry walk
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        const Family family(seed, c.spheres, c.planes, c.nest);
+        expectSameAnswers(family, seed + 100);
+        ++seed;
+    }
+}
+
+}  // namespace
