@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -31,8 +29,6 @@ inline void combinePixel(std::uint32_t& d, std::uint32_t s, BlitMode mode) {
 
 // Pixels per block: 64 bytes, four 16-byte vectors, one cache line.
 constexpr std::uint32_t blockPixels = 16;
-
-#if defined(__SSE2__)
 
 template <typename Combine>
 inline void combineBlocks(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t blocks,
@@ -70,17 +66,6 @@ void combineRowBlocks(std::uint32_t* dst, const std::uint32_t* src, std::uint32_
         break;
     }
 }
-
-#else
-
-void combineRowBlocks(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t blocks,
-                      BlitMode mode) {
-    for (std::uint32_t i = 0, n = blocks * blockPixels; i < n; ++i) {
-        combinePixel(dst[i], src[i], mode);
-    }
-}
-
-#endif
 
 bool validMode(BlitMode mode) {
     return mode == BlitCopy || mode == BlitAnd || mode == BlitOr || mode == BlitXor ||
