@@ -20,7 +20,16 @@ DisplayWindow::DisplayWindow(const ptc::KitSettings& kit)
 
 DisplayWindow::~DisplayWindow() {
     if (isOpen) {
-        close();
+        // The last frame's presentation can still fail (the display went
+        // away); a destructor must not throw, so the failure is reported and
+        // the kit objects are released all the same.
+        try {
+            close();
+        } catch (const ptc::DynamicError& error) {
+            error.report();
+            releaseKitObjects();
+            isOpen = false;
+        }
     }
     clock.reset();
     font.reset();
@@ -61,9 +70,11 @@ bool DisplayWindow::open(const std::string& title, std::int32_t requestedWidth,
 
 void DisplayWindow::present() {
     surface->unlock();
+    // Cleared before the kit can fail: a copy or update that throws must not
+    // leave an unlocked surface that a later close would unlock again.
+    pixels = nullptr;
     surface->copy(*console);
     console->update();
-    pixels = nullptr;
 }
 
 void DisplayWindow::close() {

@@ -5,6 +5,7 @@
 
 #include "tests/OffscreenKit.h"
 #include "display/DisplayWindow.h"
+#include "kit/DynamicError.h"
 #include "kit/PresentationLog.h"
 
 namespace {
@@ -142,6 +143,30 @@ TEST(DisplayWindow, DestructorOfAClosedWindowDoesNotCloseAgain) {
     }
     EXPECT_EQ(log.closes, 1u);
     EXPECT_EQ(log.presents, 1u);
+}
+
+// A console that fails while a frame is presented (here: closed behind the
+// window's back) makes the kit throw; the window must neither unlock the
+// surface twice nor throw from its destructor.
+TEST(DisplayWindow, AFailedPresentationIsReportedOnceAndNeverRetried) {
+    {
+        DisplayWindow window(offscreenKit(1000));
+        window.open("Kestonia I", 4, 4);
+        window.console->close();
+        EXPECT_THROW(window.update(), ptc::DynamicError);
+        EXPECT_EQ(window.pixels, nullptr);
+        testing::internal::CaptureStderr();
+    }  // the destructor has nothing left to present
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    {
+        DisplayWindow window(offscreenKit(1000));
+        window.open("Kestonia I", 4, 4);
+        window.console->close();
+    }  // the destructor's last presentation fails
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("kestonia: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(DisplayWindow, OpenRestartsTheClock) {
