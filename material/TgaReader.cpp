@@ -1,6 +1,8 @@
 #include "material/TgaReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::uint8_t uncompressedTrueColor = 2;
 constexpr std::uint8_t acceptedDepth = 24;
+// In place of an errno: a pipe, a device or a socket where an image should be.
+constexpr int notARegularFile = -1;
 
 std::uint16_t littleEndian16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -43,11 +47,14 @@ std::uint64_t TgaHeader::pixelDataOffset() const {
 }
 
 TgaProblem TgaReader::open(const std::string& fileName) {
-    file_.reset(std::fopen(fileName.c_str(), "rb"));
+    file_.reset();
     header_ = TgaHeader{};
     openError_ = 0;
     fileSize_ = 0;
-    if (!file_) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may
+    // never come; with it, the open returns and the check below refuses it.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         openError_ = errno;
         return TgaProblem::CannotOpen;
     }
@@ -55,9 +62,15 @@ TgaProblem TgaReader::open(const std::string& fileName) {
     // A directory opens fine on Linux and only fails on the first read; refuse
     // anything but a regular file here, where the reason is still clear.
     struct stat status {};
-    if (fstat(fileno(file_.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
-        openError_ = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        file_.reset();
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        openError_ = S_ISDIR(status.st_mode) ? EISDIR : notARegularFile;
+        ::close(fd);
+        return TgaProblem::CannotOpen;
+    }
+    file_.reset(fdopen(fd, "rb"));
+    if (!file_) {
+        openError_ = errno;
+        ::close(fd);
         return TgaProblem::CannotOpen;
     }
     fileSize_ = static_cast<std::uint64_t>(status.st_size);
@@ -143,6 +156,7 @@ std::string TgaReader::describe(TgaProblem problem) const {
         case TgaProblem::None:
             return "readable";
         case TgaProblem::CannotOpen:
+            if (openError_ == notARegularFile) return "cannot open (not a regular file)";
             return openError_ != 0 ? std::string("cannot open (") + std::strerror(openError_) + ")"
                                    : std::string("cannot open");
         case TgaProblem::ShortHeader:

@@ -3,6 +3,8 @@
 #include <array>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/TgaTestFile.h"
@@ -157,6 +159,13 @@ TEST(TgaReader, RefusesFilesThatAreNoImage) {
     EXPECT_EQ(tga.open(""), TgaProblem::CannotOpen);
     EXPECT_EQ(tga.open(TgaTestFile::folder()), TgaProblem::CannotOpen);
     EXPECT_EQ(tga.describe(TgaProblem::CannotOpen), "cannot open (Is a directory)");
+    // A named pipe with no writer: refused at once instead of waiting for one.
+    const std::string pipe = TgaTestFile::folder() + "/pipe.tga";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(tga.open(pipe), TgaProblem::CannotOpen);
+    EXPECT_EQ(tga.describe(TgaProblem::CannotOpen), "cannot open (not a regular file)");
+    std::remove(pipe.c_str());
     const std::vector<std::uint8_t> shortHeader = {0, 0, 2, 0, 0};
     EXPECT_EQ(tga.open(TgaTestFile::writeBytes("short.tga", shortHeader)), TgaProblem::ShortHeader);
     TgaPixels image;
