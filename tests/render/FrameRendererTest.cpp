@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -18,7 +19,8 @@ TEST(Agreement, ColourObjectsAndWhatIsNotCompared) {
     const World a(nullptr, 1.0f);
     const World b(nullptr, 1.0f);
     SampleRecord base;
-    base.color = {0.5f, 0.5f, 0.5f, 0};
+    // Red starts at 0 so that a difference of exactly 0.1f can be made.
+    base.color = {0.0f, 0.5f, 0.5f, 0};
     base.object = &a;
     struct Case {
         const char* what;
@@ -28,8 +30,10 @@ TEST(Agreement, ColourObjectsAndWhatIsNotCompared) {
     const Case cases[] = {
         {"identical", [](SampleRecord&, const SceneObject*) {}, true},
         {"difference of exactly 0.1",
-         [](SampleRecord& s, const SceneObject*) { s.color.r = 0.5f + 0.1f; }, false},
+         [](SampleRecord& s, const SceneObject*) { s.color.r = 0.1f; }, false},
         {"difference just below 0.1",
+         [](SampleRecord& s, const SceneObject*) { s.color.r = std::nextafter(0.1f, 0.0f); }, true},
+        {"difference below 0.1 in another channel",
          [](SampleRecord& s, const SceneObject*) { s.color.g += 0.0999f; }, true},
         {"summed over channels",
          [](SampleRecord& s, const SceneObject*) {
@@ -69,6 +73,13 @@ TEST(Agreement, CentreNeedsBothPairsAndFourEqualObjects) {
     SampleRecord slightly = s;
     slightly.color.r = 0.09f;
     EXPECT_TRUE(centreAgrees(slightly, slightly, s, s));
+    // Each pair's difference must be strictly below 0.1.
+    SampleRecord edge = s;
+    edge.color.r = 0.1f;
+    EXPECT_FALSE(centreAgrees(s, edge, s, s));
+    EXPECT_FALSE(centreAgrees(s, s, s, edge));
+    edge.color.r = std::nextafter(0.1f, 0.0f);
+    EXPECT_TRUE(centreAgrees(s, edge, s, edge));
 }
 
 TEST(Agreement, MidpointAndCentreAverage) {

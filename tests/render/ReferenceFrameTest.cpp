@@ -10,7 +10,9 @@
 namespace {
 
 TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
-    const std::pair<int, int> sizes[] = {{64, 48}, {65, 49}, {97, 33}, {42, 30}, {7, 6}};
+    // 20 and 84 rows make an odd number of bands, so the last run is short.
+    const std::pair<int, int> sizes[] = {{64, 48}, {65, 49}, {97, 33}, {42, 30},
+                                         {7, 6},   {30, 20}, {33, 84}};
     for (auto [w, h] : sizes) {
         OffscreenWindow screen(w, h);
         Renderer renderer(screen.window);

@@ -69,11 +69,21 @@ TEST(ToneTable, FourPixelsAtOnceAreFourSinglePixels) {
     }
 }
 
-TEST(ToneTable, NonPositiveSettingsStillGiveBytes) {
-    for (float gamma : {0.0f, -1.0f}) {
+// No finite curve exists for these; each gives one defined level everywhere:
+// a zero gamma and a non-positive exposure black (the NaN and -inf of the
+// formula), a negative gamma white (1 / y saturates).
+TEST(ToneTable, NonPositiveSettingsGiveOneDefinedLevel) {
+    struct Case {
+        float exposure, gamma;
+        std::uint8_t level;
+    };
+    for (const Case c : {Case{3.0f, 0.0f, 0}, Case{3.0f, -1.0f, 255}, Case{0.0f, 1.0f, 0},
+                         Case{-1.0f, 1.0f, 0}}) {
         ToneTable table;
-        table.build(3.0f, gamma);
-        for (std::uint32_t i : {0u, 1u, 255u, 65535u}) EXPECT_LE(table[i], 255);
+        table.build(c.exposure, c.gamma);
+        std::uint32_t others = 0;
+        for (std::uint32_t i = 0; i < ToneTable::size; ++i) others += table[i] != c.level;
+        EXPECT_EQ(others, 0u) << "exposure " << c.exposure << ", gamma " << c.gamma;
     }
 }
 
