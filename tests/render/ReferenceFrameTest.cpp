@@ -30,4 +30,21 @@ TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
     }
 }
 
+// Rendered from the glass ball, a child of the world: rays refracted out of it
+// must go on into the world, as the tree walks take them.
+TEST(ReferenceFrame, ARootBelowTheWorldLeadsOnIntoItsParent) {
+    OffscreenWindow screen(40, 30);
+    Renderer renderer(screen.window);
+    TestRoom::configure(renderer);
+    TestRoom room;
+    room.place(renderer, 1.3f);
+    const SceneObject* glassBall = *room.world->children->begin();
+    ASSERT_GT(glassBall->material->getTransmission(), 0.0f);
+    renderer.setPosition(glassBall->position);
+    renderer.lookAt({200, 40, 60, 1});
+    renderer.render(*glassBall, room.lights);
+    const std::vector<std::uint32_t> expected = referenceFrame(renderer, *glassBall, room.lights);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.window.pixels));
+}
+
 }  // namespace
