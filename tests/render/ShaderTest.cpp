@@ -192,6 +192,18 @@ TEST_F(ShaderScene, ReflectionOfAReflectionFoldsAsAProduct) {
     EXPECT_FLOAT_EQ(s.secondaryColor.b, 0.15f * 0.4f * 0.1f);
 }
 
+TEST_F(ShaderScene, WeightEndsAChainOfReflections) {
+    // Two mirrors of reflection 0.2 facing each other and depth to spare: the
+    // reflected rays weigh 0.2 and 0.04 and are traced; the next, 0.008, is not.
+    addFloor({.reflection = 0.2f});
+    add<Plane>(Vector4{0, 0, 100, 1}, Vector4{-1, 0, 0, 0}, Vector4{0, 1, 0, 0},
+               material({.reflection = 0.2f}), 1.0f);
+    renderer.setMaxDepth(16);
+    trace(Ray({0, 0, 50, 1}, {1, 0, -1, 0}, 1, 1.0f));
+    EXPECT_EQ(counters.cameraRays, 1u);
+    EXPECT_EQ(counters.reflectedRays, 2u);
+}
+
 TEST_F(ShaderScene, RefractionThroughABallAddsItsLightIntoColour) {
     for (float reflection : {0.0f, 0.5f}) {
         world = std::make_unique<World>(background.get(), 1.0f);
