@@ -55,14 +55,20 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // animation.
     const bool summarised = limit.has_value();
     FrameTimes frameSeconds;
+    // With --stats, also the render step alone: the rest of a frame is the
+    // main thread's, whatever the thread count.
+    FrameTimes renderSeconds;
     std::int64_t framesShown = 0;
     ptc::Clock wall;
+    ptc::Clock renderClock;
     RayCounters counted;
     bool keyPressed = false;
     do {
         const float t = static_cast<float>(window.time() * 0.1);
         scene.animate(renderer, t);
+        if (options.stats) renderClock.delta();
         renderer.render(scene.root(), scene.lightList());
+        if (options.stats) renderSeconds.add(renderClock.delta());
         counted += renderer.lastFrameCounters();
         drawLogo(logo, logoPlacement, window.pixels, window.width);
         keyPressed = window.update();
@@ -86,9 +92,10 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         }
     }
     if (summarised) {
-        const std::string extra = options.stats
-                                      ? formatRayStatistics(counted, frameSeconds.count())
-                                      : std::string();
+        const std::string extra =
+            options.stats ? formatRayStatistics(counted, frameSeconds.count()) + ' ' +
+                                formatRenderTimes(renderSeconds)
+                          : std::string();
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }
 

@@ -313,7 +313,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "(the exact picture, for comparison)");
     app.add_flag("--stats", options.stats,
                  "Add the points traced and interpolated and the rays of each kind, per "
-                 "frame, to the summary line");
+                 "frame, and the render step's own times to the summary line");
 
     try {
         app.parse(argc, argv);

@@ -39,3 +39,11 @@ std::string formatRayStatistics(const RayCounters& total, std::size_t frames) {
                   perFrame(total.reflectedRays), perFrame(total.refractedRays));
     return text;
 }
+
+std::string formatRenderTimes(const FrameTimes& renderSeconds) {
+    char text[128];
+    std::snprintf(text, sizeof text, "[render median %.1f ms, min %.1f, max %.1f]",
+                  renderSeconds.median() * 1000.0, renderSeconds.minimum() * 1000.0,
+                  renderSeconds.maximum() * 1000.0);
+    return text;
+}

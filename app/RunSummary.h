@@ -19,3 +19,8 @@ struct RayCounters;
 // "[per frame: 46316 traced, 262005 interpolated; rays: 46316 camera, 169032
 // shadow, 11856 reflected, 6200 refracted]".
 std::string formatRayStatistics(const RayCounters& total, std::size_t frames);
+
+// The render step's own times, for the summary line: what the frame renderer
+// took of each frame, without the overlays and the presentation, e.g.
+// "[render median 6.0 ms, min 5.1, max 9.2]".
+std::string formatRenderTimes(const FrameTimes& renderSeconds);

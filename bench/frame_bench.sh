@@ -21,35 +21,41 @@ cores=$(nproc)
 
 mkdir -p "$out"
 csv="$out/frame_bench.csv"
-echo "size,threads,median_ms,fps,speedup" > "$csv"
+echo "size,threads,median_ms,fps,speedup,render_median_ms,render_speedup" > "$csv"
 
 # 1, 2, 4, 8, ... and every core at the end.
 thread_counts=()
 for ((t = 1; t < cores; t *= 2)); do thread_counts+=("$t"); done
 thread_counts+=("$cores")
 
-printf '%-10s %8s %12s %10s %9s\n' size threads "median ms" fps speed-up
+printf '%-10s %8s %12s %10s %9s %12s %9s\n' size threads "median ms" fps speed-up \
+    "render ms" speed-up
 for size in 640x480 1280x720 1920x1080; do
     single=""
+    singleRender=""
     for threads in "${thread_counts[@]}"; do
         line=$("$program" --headless --frames "$frames" --time-step "$step" --size "$size" \
-            --threads "$threads" --data "$data" 2>/dev/null)
+            --threads "$threads" --data "$data" --stats 2>/dev/null)
         median=$(sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$line")
-        if [[ -z "$median" ]]; then
+        render=$(sed -n 's/.*\[render median \([0-9.]*\) ms.*/\1/p' <<<"$line")
+        if [[ -z "$median" || -z "$render" ]]; then
             echo "frame_bench: no summary line from $program for $size with $threads threads" >&2
             exit 1
         fi
         [[ -n "$single" ]] || single=$median
+        [[ -n "$singleRender" ]] || singleRender=$render
         fps=$(awk -v m="$median" 'BEGIN { printf "%.1f", 1000 / m }')
         speedup=$(awk -v s="$single" -v m="$median" 'BEGIN { printf "%.2f", s / m }')
-        printf '%-10s %8s %12s %10s %9s\n' "$size" "$threads" "$median" "$fps" "$speedup"
-        echo "$size,$threads,$median,$fps,$speedup" >> "$csv"
+        renderSpeedup=$(awk -v s="$singleRender" -v m="$render" 'BEGIN { printf "%.2f", s / m }')
+        printf '%-10s %8s %12s %10s %9s %12s %9s\n' "$size" "$threads" "$median" "$fps" \
+            "$speedup" "$render" "$renderSpeedup"
+        echo "$size,$threads,$median,$fps,$speedup,$render,$renderSpeedup" >> "$csv"
     done
 done
 
 if command -v gnuplot >/dev/null; then
     gnuplot <<PLOT
-set terminal png size 800,520 font ",11"
+set terminal pngcairo size 800,520 font ",11"
 set output "$out/frame_bench_speedup.png"
 set datafile separator ","
 set title "Kestonia I: speed-up over one thread ($cores cores, $frames frames per run)"
@@ -59,9 +65,12 @@ set key top left
 set grid
 set xrange [1:$cores]
 set yrange [0:$cores]
+sizes = "640x480 1280x720 1920x1080"
 plot x title "ideal" with lines dashtype 2 linecolor rgb "#999999", \
-     for [s in "640x480 1280x720 1920x1080"] \
-     "< grep '^".s.",' $csv" using 2:5 title s with linespoints linewidth 2
+     for [i=1:3] "< grep '^".word(sizes, i).",' $csv" using 2:5 \
+         title word(sizes, i)." frame" with linespoints linewidth 2 linecolor i, \
+     for [i=1:3] "< grep '^".word(sizes, i).",' $csv" using 2:7 \
+         title word(sizes, i)." render" with linespoints dashtype 3 linecolor i
 PLOT
     echo "wrote $csv and $out/frame_bench_speedup.png"
 else

@@ -154,6 +154,19 @@ TEST(FrameLoop, StatsAddThePerFrameCountsToTheSummary) {
                           &traced, &interpolated, &camera, &shadow, &reflected, &refracted),
               6)
         << r.out;
+    // Then the render step's own times, which are part of each frame's.
+    double renderMedian = 0, renderMin = 0, renderMax = 0;
+    const std::size_t render = r.out.find(" [render median ");
+    ASSERT_NE(render, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + render, " [render median %lf ms, min %lf, max %lf]",
+                          &renderMedian, &renderMin, &renderMax),
+              3)
+        << r.out;
+    double frameMax = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(", max "), ", max %lf", &frameMax), 1);
+    EXPECT_LE(renderMin, renderMedian);
+    EXPECT_LE(renderMedian, renderMax);
+    EXPECT_LE(renderMax, frameMax + 0.1) << r.out;
     EXPECT_EQ(camera, traced);
     EXPECT_GT(interpolated, 0u);
     EXPECT_GT(shadow, 0u);

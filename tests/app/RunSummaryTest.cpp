@@ -33,6 +33,11 @@ TEST(RunSummary, NoFramesAndNoTimeStayWellDefined) {
               "1 frames in 0.00 s: 0.0 fps (frame time median 0.0 ms, min 0.0, max 0.0)");
 }
 
+TEST(RunSummary, RenderTimesInMilliseconds) {
+    EXPECT_EQ(formatRenderTimes(timesOf({0.0061, 0.0051, 0.0092})),
+              "[render median 6.1 ms, min 5.1, max 9.2]");
+}
+
 TEST(RunSummary, RayStatisticsArePerFrameAverages) {
     RayCounters total;
     total.tracedPoints = 300;
