@@ -12,9 +12,11 @@ class Material;
 class Renderer;
 
 // The demo's fixed scene: a closed room of six textured half-spaces, three
-// marble balls with a glass ball on top, and three coloured lights. Its
-// members are declared in creation order, so they are destroyed in reverse:
-// the lights, then the world with its objects, then the materials.
+// marble balls with a glass ball on top, and three coloured lights. The
+// materials, then the world, then the lights are created; the members are
+// declared in that order, so they are destroyed in reverse: the lights, the
+// world with its objects, the materials from the last to the first. (The
+// light list itself exists, empty, from the start; nothing can tell.)
 class DemoScene {
 public:
     // Reads the images from `dataDir`; a missing or unusable image leaves its
