@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -57,7 +58,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     FrameTimes frameSeconds;
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.
-    FrameTimes renderSeconds;
+    std::optional<FrameTimes> renderSeconds;
+    if (options.stats) renderSeconds.emplace();
     std::int64_t framesShown = 0;
     ptc::Clock wall;
     ptc::Clock renderClock;
@@ -66,9 +68,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     do {
         const float t = static_cast<float>(window.time() * 0.1);
         scene.animate(renderer, t);
-        if (options.stats) renderClock.delta();
+        if (renderSeconds) renderClock.delta();
         renderer.render(scene.root(), scene.lightList());
-        if (options.stats) renderSeconds.add(renderClock.delta());
+        if (renderSeconds) renderSeconds->add(renderClock.delta());
         counted += renderer.lastFrameCounters();
         drawLogo(logo, logoPlacement, window.pixels, window.width);
         keyPressed = window.update();
@@ -94,7 +96,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     if (summarised) {
         const std::string extra =
             options.stats ? formatRayStatistics(counted, frameSeconds.count()) + ' ' +
-                                formatRenderTimes(renderSeconds)
+                                formatRenderTimes(*renderSeconds)
                           : std::string();
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }
