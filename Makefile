@@ -2,6 +2,7 @@
 # first installs whatever Debian packages are missing.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+THREAD_BUILD := build-thread
 FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
 # Extra options for the demo, e.g. make run ARGS="--size 1280x720"
@@ -10,7 +11,7 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 # Seconds each fuzz target runs, e.g. make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 180
 
-.PHONY: run test test-sanitize build setup clean fuzz soak bench
+.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench
 
 setup:
 	@bash scripts/setup.sh
@@ -40,6 +41,16 @@ test-sanitize: setup
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+# The same suite under ThreadSanitizer, for the frames shared among threads.
+# LLVM's OpenMP runtime is not instrumented and asks for its own reports to
+# be left out.
+test-thread: setup
+	cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DKESTONIA_TSAN=ON
+	cmake --build $(THREAD_BUILD) -j$(JOBS)
+	TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
+	ctest --test-dir $(THREAD_BUILD) --output-on-failure -j$(JOBS)
+
 # The four image readers under libFuzzer (clang, its own build folder), all at
 # once for FUZZ_SECONDS each; fails on any finding.
 fuzz: setup
@@ -58,4 +69,4 @@ bench: build
 	bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD)
