@@ -1,5 +1,7 @@
 #include "display/DisplayWindow.h"
 
+#include <exception>
+
 #include "display/Blit.h"
 #include "display/FrameRateText.h"
 #include "kit/DynamicError.h"
@@ -21,14 +23,11 @@ DisplayWindow::DisplayWindow(const ptc::KitSettings& kit)
 DisplayWindow::~DisplayWindow() {
     if (isOpen) {
         // The last frame's presentation can still fail (the display went
-        // away); a destructor must not throw, so the failure is reported and
-        // the kit objects are released all the same.
+        // away); a destructor must not throw, so the failure is reported.
         try {
             close();
         } catch (const ptc::DynamicError& error) {
             error.report();
-            releaseKitObjects();
-            isOpen = false;
         }
     }
     clock.reset();
@@ -78,14 +77,22 @@ void DisplayWindow::present() {
 }
 
 void DisplayWindow::close() {
+    // A last presentation that fails still leaves the window closed and the
+    // kit objects released; the failure is passed on afterwards.
+    std::exception_ptr failure;
     if (pixels != nullptr) {
-        present();
+        try {
+            present();
+        } catch (const ptc::DynamicError&) {
+            failure = std::current_exception();
+        }
     }
     if (console) {
         console->close();
     }
     releaseKitObjects();
     isOpen = false;
+    if (failure) std::rethrow_exception(failure);
 }
 
 void DisplayWindow::releaseKitObjects() {

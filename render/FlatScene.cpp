@@ -4,12 +4,14 @@
 
 #include "material/Material.h"
 
-void FlatScene::build(const SceneObject& root) {
+void FlatScene::build(const SceneObject& member) {
+    const SceneObject* root = &member;
+    while (root->parent != nullptr) root = root->parent;
     entries.clear();
     families.clear();
     sphereBlocks.clear();
     planeBlocks.clear();
-    entries.push_back({&root, Kind::Other, none, 0, 0, none});
+    entries.push_back({root, Kind::Other, none, 0, 0, none});
     // Breadth first: when an entry is reached, its children are appended
     // together, which keeps every child list contiguous and in order.
     for (Node node = 0; node < entries.size(); ++node) {

@@ -53,7 +53,10 @@ public:
         __m128 planeOffsets[maxBlocks];
     };
 
-    void build(const SceneObject& root);
+    // Copies the whole tree `member` belongs to, from its topmost ancestor
+    // down: a ray that leaves an object goes on into the object's parent, as
+    // in the tree itself, whichever object the walks start from.
+    void build(const SceneObject& member);
 
     // The entry of an object of the tree, or none.
     Node find(const SceneObject* object) const;

@@ -49,11 +49,7 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     // the camera is still traced from the root itself.
     const SceneObject* start = root.innermostContaining(position);
     if (start == nullptr) start = &root;
-    // A ray that leaves the root goes on into the root's parent, so the copy
-    // is made of the whole tree the root belongs to.
-    const SceneObject* top = &root;
-    while (top->parent != nullptr) top = top->parent;
-    flatScene.build(*top);
+    flatScene.build(root);
     surfaceColors.build(flatScene);
     const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
                            static_cast<float>(height) * 0.5f, window->pixels};

@@ -167,6 +167,14 @@ TEST(DisplayWindow, AFailedPresentationIsReportedOnceAndNeverRetried) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("kestonia: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // An explicit close passes the failure on, and the window is closed all the same.
+    DisplayWindow window(offscreenKit(1000));
+    window.open("Kestonia I", 4, 4);
+    window.console->close();
+    EXPECT_THROW(window.close(), ptc::DynamicError);
+    EXPECT_FALSE(window.isOpen);
+    EXPECT_EQ(window.console, nullptr);
+    EXPECT_EQ(window.surface, nullptr);
 }
 
 TEST(DisplayWindow, OpenRestartsTheClock) {

@@ -114,4 +114,17 @@ TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
     }
 }
 
+// Built from a child, the copy still holds the whole tree: the child's parent
+// is the world's entry, as in the tree.
+TEST(FlatScene, BuiltFromAChildHoldsTheWholeTree) {
+    Family family(7, 3, 2, true);
+    const FlatScene::Node wholeTree = family.flat.size();
+    const SceneObject* child = *family.world.children->begin();
+    family.flat.build(*child);
+    EXPECT_EQ(family.flat.size(), wholeTree);
+    const FlatScene::Node world = family.flat.find(&family.world);
+    ASSERT_NE(world, FlatScene::none);
+    EXPECT_EQ(family.flat.parent(family.flat.find(child)), world);
+}
+
 }  // namespace
