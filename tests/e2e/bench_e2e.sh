@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The frame benchmark runs end to end on a few frames: every run gives its
+# summary line, and the CSV has a full row for each size and thread count.
+#
+#   tests/e2e/bench_e2e.sh program data-folder
+set -euo pipefail
+
+exe=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+FRAMES=3 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$exe" "$data" "$work" >"$work/table"
+csv=$work/frame_bench.csv
+[[ $(head -1 "$csv") == "size,threads,median_ms,fps,speedup,render_median_ms,render_speedup" ]] ||
+    fail "CSV header: $(head -1 "$csv")"
+rows=$(($(wc -l <"$csv") - 1))
+# 1, 2, 4, ... below the core count, then every core, at three sizes.
+counts=0
+for ((t = 1; t < $(nproc); t *= 2)); do counts=$((counts + 1)); done
+[[ $rows -eq $((3 * (counts + 1))) ]] || fail "$rows rows in the CSV: $(cat "$csv")"
+awk -F, 'NR > 1 && (NF != 7 || $3 <= 0 || $6 <= 0 || $6 > $3 + 0.1) { bad = 1 } END { exit bad }' \
+    "$csv" || fail "a row without positive times, or a render slower than its frame: $(cat "$csv")"
+grep -q "^1920x1080" "$work/table" || fail "no table printed"
+echo "bench e2e: $rows rows"
