@@ -18,6 +18,10 @@
 // and shows them. Bands are handed out in runs, and within a run a thread goes
 // top to bottom, so the few rows it works on stay in its cache; only the grid
 // rows where two runs meet are done beforehand, and a run waits for its two.
+// The runs are handed out costliest first, by what each cost in the frame
+// before (frames change little from one to the next): the last tasks of a
+// frame are then short ones, and the threads finish close together instead
+// of waiting for one that took a run through the glass ball last.
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 namespace {
@@ -68,6 +72,16 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
 
     frameCounters = {};
     for (const ThreadState& state : threadStates) frameCounters += state.counters;
+    if (!traceAll) orderRunsByCost();
+}
+
+void Renderer::orderRunsByCost() {
+    // In place, and with ties broken by position: no allocation, and the same
+    // order for the same costs.
+    std::sort(runOrder.get(), runOrder.get() + runCountFor(gridHeight),
+              [this](std::uint32_t a, std::uint32_t b) {
+                  return runCost[a] != runCost[b] ? runCost[a] > runCost[b] : a < b;
+              });
 }
 
 // One thread's part of a frame: it takes tasks from the frame's queue until
@@ -97,7 +111,8 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
             boundaryDone[task].store(frameNumber, std::memory_order_release);
             return;
         }
-        const std::uint32_t run = task - boundaries;
+        const std::uint32_t run = runOrder[task - boundaries];
+        const std::uint64_t raysBefore = frame.counters->rays();
         waitUntilDone(boundaryDone[run], frameNumber);
         waitUntilDone(boundaryDone[run + 1], frameNumber);
         const std::uint32_t first = run * bandsPerRun;
@@ -108,6 +123,7 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
             if (band + 1 < end) rowTask(frame, (band + 1) * 4, rows.row((band + 1) * 4));
             bandTask(frame, band * 4, rows);
         }
+        runCost[run] = frame.counters->rays() - raysBefore;
     });
 }
 

@@ -11,6 +11,8 @@ struct RayCounters {
     std::uint64_t reflectedRays = 0;
     std::uint64_t refractedRays = 0;
 
+    std::uint64_t rays() const { return cameraRays + shadowRays + reflectedRays + refractedRays; }
+
     RayCounters& operator+=(const RayCounters& other) {
         tracedPoints += other.tracedPoints;
         interpolatedPoints += other.interpolatedPoints;

@@ -25,7 +25,11 @@ Renderer::Renderer(DisplayWindow& window)
       gridHeight(gridSizeFor(height)),
       boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCountFor(gridHeight) + 1} *
                                                     (gridWidth + 1))),
-      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCountFor(gridHeight) + 1)) {
+      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCountFor(gridHeight) + 1)),
+      runOrder(std::make_unique<std::uint32_t[]>(runCountFor(gridHeight))),
+      runCost(std::make_unique<std::uint64_t[]>(runCountFor(gridHeight))) {
+    // Top to bottom until a frame has measured the runs.
+    for (std::uint32_t run = 0; run < runCountFor(gridHeight); ++run) runOrder[run] = run;
     setViewScale(5.0f);
     toneTable.build(exposure, window.gamma);
     setThreadCount(1);

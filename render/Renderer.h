@@ -166,6 +166,8 @@ private:
         }
     };
 
+    // After a frame: the runs sorted by the cost just measured, costliest first.
+    void orderRunsByCost();
     void rowTask(FrameContext& frame, std::uint32_t y, SampleRecord* row);
     void bandTask(FrameContext& frame, std::uint32_t y, const RunRows& rows);
     void gridRow(FrameContext& frame, std::uint32_t y, SampleRecord* row);
@@ -210,5 +212,10 @@ private:
     // Which frame each boundary grid row of the band runs was last finished
     // in; a run starts once both of its rows carry the current frame's number.
     std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
+    // The runs in the order they are handed out, and what each cost in the
+    // last frame (the rays it cast): the order is sorted by those costs after
+    // every frame.
+    std::unique_ptr<std::uint32_t[]> runOrder;
+    std::unique_ptr<std::uint64_t[]> runCost;
     RayCounters frameCounters;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The frame benchmark runs end to end on a few frames: every run gives its
-# summary line, and the CSV has a full row for each size and thread count.
+# summary line, the CSV has a full row for each size and thread count, and the
+# machine's ceiling has its row.
 #
 #   tests/e2e/bench_e2e.sh program data-folder
 set -euo pipefail
@@ -23,4 +24,12 @@ for ((t = 1; t < $(nproc); t *= 2)); do counts=$((counts + 1)); done
 awk -F, 'NR > 1 && (NF != 7 || $3 <= 0 || $6 <= 0 || $6 > $3 + 0.1) { bad = 1 } END { exit bad }' \
     "$csv" || fail "a row without positive times, or a render slower than its frame: $(cat "$csv")"
 grep -q "^1920x1080" "$work/table" || fail "no table printed"
-echo "bench e2e: $rows rows"
+# The machine's ceiling: one row, the largest size, every core, positive times.
+ceiling=$work/frame_bench_ceiling.csv
+[[ $(head -1 "$ceiling") == "size,processes,alone_render_ms,together_render_ms,ceiling" ]] ||
+    fail "ceiling CSV header: $(head -1 "$ceiling")"
+awk -F, -v n="$(nproc)" 'NR == 2 && $1 == "1920x1080" && $2 == n && $3 > 0 && $4 > 0 && $5 > 0 {
+        ok = 1 } END { exit !(ok && NR == 2) }' "$ceiling" ||
+    fail "ceiling row: $(cat "$ceiling")"
+grep -q "^machine ceiling at 1920x1080" "$work/table" || fail "no ceiling line printed"
+echo "bench e2e: $rows rows and the ceiling"
