@@ -1,10 +1,10 @@
 #include "kit/Console.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "kit/DynamicError.h"
 #include "kit/OffscreenConsole.h"
+#include "kit/PixelCopy.h"
 #include "kit/PresentationLog.h"
 #include "kit/WindowConsole.h"
 
@@ -111,7 +111,7 @@ void Console::load(const std::uint32_t* pixels, int width, int height, const For
     if (!(format == *format_)) {
         throw DynamicError("copy: surface and console formats differ");
     }
-    std::copy_n(pixels, contents_.size(), contents_.begin());
+    copyPixels(pixels, contents_.data(), contents_.size());
     contentsNew_ = true;
 }
 
