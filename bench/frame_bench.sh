@@ -10,21 +10,31 @@
 #
 #   bench/frame_bench.sh [program] [data folder] [output folder]
 #
-# FRAMES (default 300) sets the frames per run. The clock advances so that the
-# frames of a run spread over the camera's whole circle around the room, where
-# the cost of a frame varies with what it sees.
+# FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
+# (default 3) rounds that take turns: on a shared machine whose speed drifts
+# over minutes, each ratio then compares runs made close together, and each
+# figure is the median of its rounds' medians. The clock advances so that the
+# frames of every round spread over the camera's whole circle around the room,
+# where the cost of a frame varies with what it sees.
 set -euo pipefail
 
 program=${1:-build/kestonia}
 data=${2:-build/data}
 out=${3:-build/bench}
 frames=${FRAMES:-300}
+rounds=${ROUNDS:-3}
+if ! [[ $frames =~ ^[1-9][0-9]*$ && $rounds =~ ^[1-9][0-9]*$ ]]; then
+    echo "frame_bench: FRAMES and ROUNDS must be whole numbers from 1 up" >&2
+    exit 2
+fi
+perRound=$((frames / rounds > 0 ? frames / rounds : 1))
 # Seconds per frame: the camera circles once in 2 pi / 0.1 s of the clock.
-step=$(awk -v n="$frames" 'BEGIN { printf "%.6f", 2 * 3.14159265 / 0.1 / n }')
+step=$(awk -v n="$perRound" 'BEGIN { printf "%.6f", 2 * 3.14159265 / 0.1 / n }')
 cores=$(nproc)
 
 mkdir -p "$out"
 csv="$out/frame_bench.csv"
+ceilingCsv="$out/frame_bench_ceiling.csv"
 echo "size,threads,median_ms,fps,speedup,render_median_ms,render_speedup" > "$csv"
 
 # 1, 2, 4, 8, ... and every core at the end.
@@ -32,29 +42,69 @@ thread_counts=()
 for ((t = 1; t < cores; t *= 2)); do thread_counts+=("$t"); done
 thread_counts+=("$cores")
 
-# One run's summary line: `run size threads`.
+# One round's summary line: `run size threads`.
 run() {
-    "$program" --headless --frames "$frames" --time-step "$step" --size "$1" \
+    "$program" --headless --frames "$perRound" --time-step "$step" --size "$1" \
         --threads "$2" --data "$data" --stats 2>/dev/null
 }
-# The frame and render medians of a summary line, or a one-line complaint.
+# The frame and render medians of a summary line.
 frameMedian() { sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
 renderMedian() { sed -n 's/.*\[render median \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
 noSummary() {
     echo "frame_bench: no summary line from $program for $1 with $2 threads" >&2
     exit 1
 }
+# The median of the numbers given, to two decimals (one when the second is 0).
+median() {
+    printf '%s\n' "$@" | sort -g |
+        awk '{ v[NR] = $1 } END {
+            m = sprintf("%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)
+            sub(/0$/, "", m)
+            print m
+        }'
+}
+
+together=$(mktemp -d)
+trap 'rm -rf "$together"' EXIT
+# `runAtOnce size`: as many one-thread rounds at once as there are cores; their
+# render medians.
+runAtOnce() {
+    local pids=() renders=() failed=0 i render
+    for ((i = 0; i < cores; i++)); do
+        run "$1" 1 >"$together/$i" &
+        pids+=($!)
+    done
+    for i in "${pids[@]}"; do wait "$i" || failed=1; done
+    ((failed == 0)) || noSummary "$1" "1 (one of $cores at once)"
+    for ((i = 0; i < cores; i++)); do
+        render=$(renderMedian "$(cat "$together/$i")")
+        [[ -n "$render" ]] || noSummary "$1" "1 (one of $cores at once)"
+        renders+=("$render")
+    done
+    echo "${renders[@]}"
+}
 
 printf '%-10s %8s %12s %10s %9s %12s %9s\n' size threads "median ms" fps speed-up \
     "render ms" speed-up
 for size in 640x480 1280x720 1920x1080; do
+    declare -A frameRounds=() renderRounds=()
+    for ((round = 0; round < rounds; round++)); do
+        for threads in "${thread_counts[@]}"; do
+            line=$(run "$size" "$threads")
+            median=$(frameMedian "$line")
+            render=$(renderMedian "$line")
+            [[ -n "$median" && -n "$render" ]] || noSummary "$size" "$threads"
+            frameRounds[$threads]+="$median "
+            renderRounds[$threads]+="$render "
+        done
+    done
     single=""
     singleRender=""
     for threads in "${thread_counts[@]}"; do
-        line=$(run "$size" "$threads")
-        median=$(frameMedian "$line")
-        render=$(renderMedian "$line")
-        [[ -n "$median" && -n "$render" ]] || noSummary "$size" "$threads"
+        read -ra values <<<"${frameRounds[$threads]}"
+        median=$(median "${values[@]}")
+        read -ra values <<<"${renderRounds[$threads]}"
+        render=$(median "${values[@]}")
         [[ -n "$single" ]] || single=$median
         [[ -n "$singleRender" ]] || singleRender=$render
         fps=$(awk -v m="$median" 'BEGIN { printf "%.1f", 1000 / m }')
@@ -64,44 +114,41 @@ for size in 640x480 1280x720 1920x1080; do
             "$speedup" "$render" "$renderSpeedup"
         echo "$size,$threads,$median,$fps,$speedup,$render,$renderSpeedup" >> "$csv"
     done
+    unset frameRounds renderRounds
 done
 
-# The machine's own ceiling at the last size: a one-thread run alone, then as
-# many at once as there are cores, back to back, since the machine's speed
-# drifts over minutes.
-ceilingCsv="$out/frame_bench_ceiling.csv"
-alone=$(renderMedian "$(run "$size" 1)")
-[[ -n "$alone" ]] || noSummary "$size" 1
-together=$(mktemp -d)
-trap 'rm -rf "$together"' EXIT
-pids=()
-for ((i = 0; i < cores; i++)); do
-    run "$size" 1 >"$together/$i" &
-    pids+=($!)
+# The machine's own ceiling at the last size: in each round one one-thread
+# run alone, then as many at once as there are cores. The cores of a shared
+# machine differ, some slowed by their neighbours far more than others, and a
+# frame shared out task by task gets the sum of their speeds: so the ceiling
+# is the sum of each run's speed against the run alone.
+alone=()
+atOnce=()
+ceilings=()
+for ((round = 0; round < rounds; round++)); do
+    render=$(renderMedian "$(run "$size" 1)")
+    [[ -n "$render" ]] || noSummary "$size" 1
+    alone+=("$render")
+    read -ra renders <<<"$(runAtOnce "$size")"
+    atOnce+=("${renders[@]}")
+    ceilings+=("$(printf '%s\n' "${renders[@]}" |
+        awk -v a="$render" '{ sum += a / $1 } END { printf "%.2f", sum }')")
 done
-failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-((failed == 0)) || noSummary "$size" "1 (one of $cores at once)"
-renders=()
-for ((i = 0; i < cores; i++)); do
-    render=$(renderMedian "$(cat "$together/$i")")
-    [[ -n "$render" ]] || noSummary "$size" "1 (one of $cores at once)"
-    renders+=("$render")
-done
-togetherRender=$(printf '%s\n' "${renders[@]}" | sort -n |
-    awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-ceiling=$(awk -v n="$cores" -v a="$alone" -v t="$togetherRender" 'BEGIN { printf "%.2f", n * a / t }')
+aloneRender=$(median "${alone[@]}")
+togetherRender=$(median "${atOnce[@]}")
+ceiling=$(median "${ceilings[@]}")
 echo "size,processes,alone_render_ms,together_render_ms,ceiling" > "$ceilingCsv"
-echo "$size,$cores,$alone,$togetherRender,$ceiling" >> "$ceilingCsv"
-echo "machine ceiling at $size: one one-thread run renders in $alone ms alone, $cores at once" \
-    "in $togetherRender ms each: at most ${ceiling}x from $cores threads"
+echo "$size,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv"
+echo "machine ceiling at $size: one one-thread run renders in $aloneRender ms alone," \
+    "$cores at once in $togetherRender ms each (median): their speeds add up to" \
+    "${ceiling}x the run alone, the most $cores threads could reach"
 
 if command -v gnuplot >/dev/null; then
     gnuplot <<PLOT
 set terminal pngcairo size 800,520 font ",11"
 set output "$out/frame_bench_speedup.png"
 set datafile separator ","
-set title "Kestonia I: speed-up over one thread ($cores cores, $frames frames per run)"
+set title "Kestonia I: speed-up over one thread ($cores cores, $frames frames in $rounds rounds per point)"
 set xlabel "threads"
 set ylabel "speed-up"
 set key top left
