@@ -62,9 +62,12 @@ soak: build
 	KESTONIA=$(BUILD)/kestonia DATA=$(BUILD)/data bash scripts/soak.sh 100000 $(BUILD)/soak
 
 # Frames of the real demo path, offscreen on the fixed-step clock, at three
-# sizes and a range of thread counts: a table of median frame times, its CSV
-# and a plot of the speed-up over one thread, in build/bench/. The micro
-# benchmarks of the per-ray operations are build/bench/kestonia_micro_bench.
+# sizes and a range of thread counts, in rounds that take turns: a table of
+# median frame times, its CSV, the machine's own ceiling for a speed-up on all
+# cores, and a plot of the speed-ups, in build/bench/. FRAMES and ROUNDS set
+# the frames per configuration and the rounds, e.g. make bench FRAMES=600
+# ROUNDS=5. The micro benchmarks of the per-ray operations are
+# build/bench/kestonia_micro_bench.
 bench: build
 	bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 
