@@ -129,7 +129,9 @@ for ((round = 0; round < rounds; round++)); do
     render=$(renderMedian "$(run "$size" 1)")
     [[ -n "$render" ]] || noSummary "$size" 1
     alone+=("$render")
-    read -ra renders <<<"$(runAtOnce "$size")"
+    # An assignment, so that a failure inside stops the script.
+    list=$(runAtOnce "$size")
+    read -ra renders <<<"$list"
     atOnce+=("${renders[@]}")
     ceilings+=("$(printf '%s\n' "${renders[@]}" |
         awk -v a="$render" '{ sum += a / $1 } END { printf "%.2f", sum }')")

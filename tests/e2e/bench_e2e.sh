@@ -32,4 +32,25 @@ awk -F, -v n="$(nproc)" 'NR == 2 && $1 == "1920x1080" && $2 == n && $3 > 0 && $4
         ok = 1 } END { exit !(ok && NR == 2) }' "$ceiling" ||
     fail "ceiling row: $(cat "$ceiling")"
 grep -q "^machine ceiling at 1920x1080" "$work/table" || fail "no ceiling line printed"
+
+# A run that fails among those at once fails the benchmark, with its reason,
+# instead of a ceiling worked out from nothing. The stand-in program answers
+# like the real one, but its one-thread runs at 1920 x 1080 fail from the
+# third on (the table's and the one alone come first).
+fake=$work/fake-kestonia
+cat >"$fake" <<'FAKE'
+#!/usr/bin/env bash
+dir=$(dirname "$0")
+if [[ " $* " == *" --size 1920x1080 "* && " $* " == *" --threads 1 "* ]]; then
+    calls=$(flock "$dir/calls.lock" bash -c 'echo x >>"$1"; wc -l <"$1"' _ "$dir/calls")
+    ((calls < 3)) || exit 3
+fi
+echo "1 frames in 0.01 s: 100.0 fps (frame time median 10.0 ms, min 10.0, max 10.0) [render median 9.0 ms, min 9.0, max 9.0]"
+FAKE
+chmod +x "$fake"
+if FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
+    "$work/failing" >"$work/failing.out" 2>&1; then
+    fail "a failed run among those at once passed: $(tail -2 "$work/failing.out")"
+fi
+grep -q "at once" "$work/failing.out" || fail "no reason given: $(tail -2 "$work/failing.out")"
 echo "bench e2e: $rows rows and the ceiling"
