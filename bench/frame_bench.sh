@@ -37,6 +37,9 @@ csv="$out/frame_bench.csv"
 ceilingCsv="$out/frame_bench_ceiling.csv"
 echo "size,threads,median_ms,fps,speedup,render_median_ms,render_speedup" > "$csv"
 
+sizes=(640x480 1280x720 1920x1080)
+# The machine's ceiling is measured at the largest.
+ceilingSize=${sizes[-1]}
 # 1, 2, 4, 8, ... and every core at the end.
 thread_counts=()
 for ((t = 1; t < cores; t *= 2)); do thread_counts+=("$t"); done
@@ -86,7 +89,7 @@ runAtOnce() {
 
 printf '%-10s %8s %12s %10s %9s %12s %9s\n' size threads "median ms" fps speed-up \
     "render ms" speed-up
-for size in 640x480 1280x720 1920x1080; do
+for size in "${sizes[@]}"; do
     declare -A frameRounds=() renderRounds=()
     for ((round = 0; round < rounds; round++)); do
         for threads in "${thread_counts[@]}"; do
@@ -117,20 +120,20 @@ for size in 640x480 1280x720 1920x1080; do
     unset frameRounds renderRounds
 done
 
-# The machine's own ceiling at the last size: in each round one one-thread
-# run alone, then as many at once as there are cores. The cores of a shared
-# machine differ, some slowed by their neighbours far more than others, and a
-# frame shared out task by task gets the sum of their speeds: so the ceiling
-# is the sum of each run's speed against the run alone.
+# The machine's own ceiling: in each round one one-thread run alone, then as
+# many at once as there are cores. The cores of a shared machine differ, some
+# slowed by their neighbours far more than others, and a frame shared out task
+# by task gets the sum of their speeds: so the ceiling is the sum of each
+# run's speed against the run alone.
 alone=()
 atOnce=()
 ceilings=()
 for ((round = 0; round < rounds; round++)); do
-    render=$(renderMedian "$(run "$size" 1)")
-    [[ -n "$render" ]] || noSummary "$size" 1
+    render=$(renderMedian "$(run "$ceilingSize" 1)")
+    [[ -n "$render" ]] || noSummary "$ceilingSize" 1
     alone+=("$render")
     # An assignment, so that a failure inside stops the script.
-    list=$(runAtOnce "$size")
+    list=$(runAtOnce "$ceilingSize")
     read -ra renders <<<"$list"
     atOnce+=("${renders[@]}")
     ceilings+=("$(printf '%s\n' "${renders[@]}" |
@@ -140,8 +143,8 @@ aloneRender=$(median "${alone[@]}")
 togetherRender=$(median "${atOnce[@]}")
 ceiling=$(median "${ceilings[@]}")
 echo "size,processes,alone_render_ms,together_render_ms,ceiling" > "$ceilingCsv"
-echo "$size,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv"
-echo "machine ceiling at $size: one one-thread run renders in $aloneRender ms alone," \
+echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv"
+echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
     "$cores at once in $togetherRender ms each (median): their speeds add up to" \
     "${ceiling}x the run alone, the most $cores threads could reach"
 
@@ -157,13 +160,13 @@ set key top left
 set grid
 set xrange [1:$cores]
 set yrange [0:$cores]
-sizes = "640x480 1280x720 1920x1080"
+sizes = "${sizes[*]}"
 plot x title "ideal" with lines dashtype 2 linecolor rgb "#999999", \
-     "$ceilingCsv" every ::1 using 2:5 title "machine ceiling ($size)" \
+     "$ceilingCsv" every ::1 using 2:5 title "machine ceiling ($ceilingSize)" \
          with points pointtype 7 pointsize 1.5 linecolor rgb "#000000", \
-     for [i=1:3] "< grep '^".word(sizes, i).",' $csv" using 2:5 \
+     for [i=1:words(sizes)] "< grep '^".word(sizes, i).",' $csv" using 2:5 \
          title word(sizes, i)." frame" with linespoints linewidth 2 linecolor i, \
-     for [i=1:3] "< grep '^".word(sizes, i).",' $csv" using 2:7 \
+     for [i=1:words(sizes)] "< grep '^".word(sizes, i).",' $csv" using 2:7 \
          title word(sizes, i)." render" with linespoints dashtype 3 linecolor i
 PLOT
     echo "wrote $csv, $ceilingCsv and $out/frame_bench_speedup.png"

@@ -5,15 +5,6 @@
 #include "material/TexelIndex.h"
 #include "material/TgaReader.h"
 
-namespace {
-
-// Byte to colour channel, kept as this single-precision constant rather than a
-// division so that every build computes the same colours; the same constant
-// turns the stored bytes back into colours (texelLanes).
-constexpr float byteToChannel = 0.003921569f;
-
-}  // namespace
-
 Texture::Texture(const Vector2& perturbation, const char* fileName, float ambient, float diffuse,
                  float specular, float specularPower, float emission, float reflection,
                  float transmission)

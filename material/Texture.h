@@ -8,14 +8,19 @@
 #include "material/Material.h"
 #include "material/TexelIndex.h"
 
+// Byte to colour channel, kept as this single-precision constant rather than a
+// division so that every build computes the same colours: the image's
+// average when it is loaded, and every texel read back from its bytes.
+inline constexpr float byteToChannel = 0.003921569f;
+
 // A texel's three bytes (red lowest) as r, g, b and 0 in the lanes of a
-// register: four bytes to four whole numbers to four floats, each times the
-// single-precision 1/255, per lane the very operations of byte x (1/255).
+// register: four bytes to four whole numbers to four floats, each times
+// byteToChannel, per lane the very operations of byte x byteToChannel.
 inline __m128 texelLanes(std::uint32_t bytes) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
     const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
-    return _mm_mul_ps(values, _mm_set1_ps(0.003921569f));
+    return _mm_mul_ps(values, _mm_set1_ps(byteToChannel));
 }
 
 // The nearest-texel lookup of an image whose sides are powers of two (the

@@ -78,7 +78,7 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
 void Renderer::orderRunsByCost() {
     // In place, and with ties broken by position: no allocation, and the same
     // order for the same costs.
-    std::sort(runOrder.get(), runOrder.get() + runCountFor(gridHeight),
+    std::sort(runOrder.get(), runOrder.get() + runCount,
               [this](std::uint32_t a, std::uint32_t b) {
                   return runCost[a] != runCost[b] ? runCost[a] > runCost[b] : a < b;
               });
@@ -101,11 +101,10 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
         return;
     }
     const std::uint32_t bands = gridHeight / 4;
-    const std::uint32_t runs = runCountFor(gridHeight);
-    const std::uint32_t boundaries = runs + 1;
+    const std::uint32_t boundaries = runCount + 1;
     // One queue: first the grid rows where runs meet (and the last one), then
     // the runs, each after its two boundary rows.
-    shareOut(taskCounter, boundaries + runs, [&](std::uint32_t task) {
+    shareOut(taskCounter, boundaries + runCount, [&](std::uint32_t task) {
         if (task < boundaries) {
             rowTask(frame, std::min(task * bandsPerRun, bands) * 4, boundaryRow(task));
             boundaryDone[task].store(frameNumber, std::memory_order_release);

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "display/DisplayWindow.h"
 
@@ -23,13 +24,13 @@ Renderer::Renderer(DisplayWindow& window)
       maxDepth(3),
       gridWidth(gridSizeFor(width)),
       gridHeight(gridSizeFor(height)),
-      boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCountFor(gridHeight) + 1} *
-                                                    (gridWidth + 1))),
-      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCountFor(gridHeight) + 1)),
-      runOrder(std::make_unique<std::uint32_t[]>(runCountFor(gridHeight))),
-      runCost(std::make_unique<std::uint64_t[]>(runCountFor(gridHeight))) {
+      runCount(runCountFor(gridHeight)),
+      boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1))),
+      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
+      runOrder(std::make_unique<std::uint32_t[]>(runCount)),
+      runCost(std::make_unique<std::uint64_t[]>(runCount)) {
     // Top to bottom until a frame has measured the runs.
-    for (std::uint32_t run = 0; run < runCountFor(gridHeight); ++run) runOrder[run] = run;
+    std::iota(runOrder.get(), runOrder.get() + runCount, 0u);
     setViewScale(5.0f);
     toneTable.build(exposure, window.gamma);
     setThreadCount(1);

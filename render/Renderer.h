@@ -190,6 +190,8 @@ private:
     SurfaceColors surfaceColors;
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
+    // runCountFor(gridHeight), fixed with the size.
+    std::uint32_t runCount;
     std::unique_ptr<SampleRecord[]> boundaryRows;
     // The last frame's samples, only while they are to be kept.
     std::unique_ptr<SampleRecord[]> frameSamples;

@@ -53,4 +53,12 @@ if FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "
     fail "a failed run among those at once passed: $(tail -2 "$work/failing.out")"
 fi
 grep -q "at once" "$work/failing.out" || fail "no reason given: $(tail -2 "$work/failing.out")"
+# Counts that are not whole numbers from 1 up are refused before any run.
+for bad in "FRAMES=0" "ROUNDS=0" "FRAMES=x" "ROUNDS=-2"; do
+    if env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
+        "$work/refused" >"$work/refused.out" 2>&1; then
+        fail "$bad was accepted"
+    fi
+    grep -q "must be whole numbers" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
+done
 echo "bench e2e: $rows rows and the ceiling"
