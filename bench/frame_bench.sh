@@ -4,9 +4,9 @@
 # a range of thread counts. Prints a table of median frame times, writes it as
 # CSV and plots the speed-up over one thread. Last, as many one-thread runs as
 # there are cores run at once at the largest size: they share nothing but the
-# machine, so their slowdown against the one-thread run alone shows how far the
-# machine itself (clock rates under full load, shared caches and memory) caps
-# any speed-up on all cores.
+# machine, so the sum of their speeds against the one-thread run alone is how
+# far the machine itself (clock rates under full load, shared caches and
+# memory, neighbours on a shared host) caps any speed-up on all cores.
 #
 #   bench/frame_bench.sh [program] [data folder] [output folder]
 #
@@ -58,7 +58,7 @@ noSummary() {
     exit 1
 }
 # The median of the numbers given, to two decimals (one when the second is 0).
-median() {
+medianOf() {
     printf '%s\n' "$@" | sort -g |
         awk '{ v[NR] = $1 } END {
             m = sprintf("%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)
@@ -93,7 +93,7 @@ for size in "${sizes[@]}"; do
     declare -A frameRounds=() renderRounds=()
     for ((round = 0; round < rounds; round++)); do
         for threads in "${thread_counts[@]}"; do
-            line=$(run "$size" "$threads")
+            line=$(run "$size" "$threads") || noSummary "$size" "$threads"
             median=$(frameMedian "$line")
             render=$(renderMedian "$line")
             [[ -n "$median" && -n "$render" ]] || noSummary "$size" "$threads"
@@ -105,9 +105,9 @@ for size in "${sizes[@]}"; do
     singleRender=""
     for threads in "${thread_counts[@]}"; do
         read -ra values <<<"${frameRounds[$threads]}"
-        median=$(median "${values[@]}")
+        median=$(medianOf "${values[@]}")
         read -ra values <<<"${renderRounds[$threads]}"
-        render=$(median "${values[@]}")
+        render=$(medianOf "${values[@]}")
         [[ -n "$single" ]] || single=$median
         [[ -n "$singleRender" ]] || singleRender=$render
         fps=$(awk -v m="$median" 'BEGIN { printf "%.1f", 1000 / m }')
@@ -129,7 +129,8 @@ alone=()
 atOnce=()
 ceilings=()
 for ((round = 0; round < rounds; round++)); do
-    render=$(renderMedian "$(run "$ceilingSize" 1)")
+    line=$(run "$ceilingSize" 1) || noSummary "$ceilingSize" 1
+    render=$(renderMedian "$line")
     [[ -n "$render" ]] || noSummary "$ceilingSize" 1
     alone+=("$render")
     # An assignment, so that a failure inside stops the script.
@@ -139,9 +140,9 @@ for ((round = 0; round < rounds; round++)); do
     ceilings+=("$(printf '%s\n' "${renders[@]}" |
         awk -v a="$render" '{ sum += a / $1 } END { printf "%.2f", sum }')")
 done
-aloneRender=$(median "${alone[@]}")
-togetherRender=$(median "${atOnce[@]}")
-ceiling=$(median "${ceilings[@]}")
+aloneRender=$(medianOf "${alone[@]}")
+togetherRender=$(medianOf "${atOnce[@]}")
+ceiling=$(medianOf "${ceilings[@]}")
 echo "size,processes,alone_render_ms,together_render_ms,ceiling" > "$ceilingCsv"
 echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv"
 echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
@@ -153,7 +154,7 @@ if command -v gnuplot >/dev/null; then
 set terminal pngcairo size 800,520 font ",11"
 set output "$out/frame_bench_speedup.png"
 set datafile separator ","
-set title "Kestonia I: speed-up over one thread ($cores cores, $frames frames in $rounds rounds per point)"
+set title "Kestonia I: speed-up over one thread ($cores cores, $((perRound * rounds)) frames in $rounds rounds per point)"
 set xlabel "threads"
 set ylabel "speed-up"
 set key top left

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include <xmmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // Texture coordinate to texel column or row: truncation toward zero. A plain
 // cast is undefined for NaN and for values beyond the int range, which a

@@ -53,6 +53,13 @@ if FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "
     fail "a failed run among those at once passed: $(tail -2 "$work/failing.out")"
 fi
 grep -q "at once" "$work/failing.out" || fail "no reason given: $(tail -2 "$work/failing.out")"
+# So does a program that fails in the table's runs, with the same reason.
+if FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" false "$data" \
+    "$work/broken" >"$work/broken.out" 2>&1; then
+    fail "a program that fails every run passed"
+fi
+grep -q "no summary line from false for 640x480 with 1 threads" "$work/broken.out" ||
+    fail "no reason given for a failed table run: $(tail -2 "$work/broken.out")"
 # Counts that are not whole numbers from 1 up are refused before any run.
 for bad in "FRAMES=0" "ROUNDS=0" "FRAMES=x" "ROUNDS=-2"; do
     if env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \

@@ -91,7 +91,7 @@ TEST(OffscreenConsole, RecordsIntoThePresentationLogBeyondItsLifetime) {
     EXPECT_EQ(log.lastFrame, std::vector<std::uint32_t>(4, 0xabcdefu));
 }
 
-// The window backend on SDL's dummy video driver: a real SDL window without a screen.
+// A key press as SDL's event queue would get it from the desktop.
 bool pushSpaceKey() {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
@@ -99,6 +99,7 @@ bool pushSpaceKey() {
     return SDL_PushEvent(&key) == 1;
 }
 
+// The window backend on SDL's dummy video driver: a real SDL window without a screen.
 class DummyVideoWindow : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }

@@ -84,9 +84,8 @@ INSTANTIATE_TEST_SUITE_P(AllTiles, GeneratedTile, testing::ValuesIn(textureTiles
 TEST(GeneratedImages, MatchAFreshRunOfTheGenerator) {
     for (const TextureTile& tile : textureTiles()) {
         const std::string name(tile.name);
-        const auto make = tile.make;
         const TgaPixels file = readGenerated(name);
-        const RgbImage fresh = make();
+        const RgbImage fresh = tile.make();
         ASSERT_EQ(file.width, fresh.width()) << name;
         std::uint32_t differing = 0;
         for (std::uint32_t y = 0; y < fresh.height(); ++y) {
