@@ -62,8 +62,10 @@ TgaProblem TgaReader::open(const std::string& fileName) {
     // A directory opens fine on Linux and only fails on the first read; refuse
     // anything but a regular file here, where the reason is still clear.
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        openError_ = S_ISDIR(status.st_mode) ? EISDIR : notARegularFile;
+    const bool statted = fstat(fd, &status) == 0;
+    if (!statted || !S_ISREG(status.st_mode)) {
+        // A failed fstat says nothing of the file's kind: it keeps its own reason.
+        openError_ = !statted ? errno : S_ISDIR(status.st_mode) ? EISDIR : notARegularFile;
         ::close(fd);
         return TgaProblem::CannotOpen;
     }

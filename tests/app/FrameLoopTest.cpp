@@ -163,7 +163,9 @@ TEST(FrameLoop, StatsAddThePerFrameCountsToTheSummary) {
               3)
         << r.out;
     double frameMax = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(", max "), ", max %lf", &frameMax), 1);
+    const std::size_t frameTimes = r.out.find(", max ");
+    ASSERT_NE(frameTimes, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + frameTimes, ", max %lf", &frameMax), 1);
     EXPECT_LE(renderMin, renderMedian);
     EXPECT_LE(renderMedian, renderMax);
     EXPECT_LE(renderMax, frameMax + 0.1) << r.out;

@@ -1,6 +1,7 @@
 #include "material/TgaReader.h"
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include <sys/stat.h>
