@@ -57,6 +57,14 @@ noSummary() {
     echo "frame_bench: no summary line from $program for $1 with $2 threads" >&2
     exit 1
 }
+# `summary size threads`: one round's summary line, which must give both
+# medians. Called in an assignment, so that its failure stops the script.
+summary() {
+    local line
+    line=$(run "$1" "$2") || noSummary "$1" "$2"
+    [[ -n $(frameMedian "$line") && -n $(renderMedian "$line") ]] || noSummary "$1" "$2"
+    echo "$line"
+}
 # The median of the numbers given, to two decimals (one when the second is 0).
 medianOf() {
     printf '%s\n' "$@" | sort -g |
@@ -93,12 +101,9 @@ for size in "${sizes[@]}"; do
     declare -A frameRounds=() renderRounds=()
     for ((round = 0; round < rounds; round++)); do
         for threads in "${thread_counts[@]}"; do
-            line=$(run "$size" "$threads") || noSummary "$size" "$threads"
-            median=$(frameMedian "$line")
-            render=$(renderMedian "$line")
-            [[ -n "$median" && -n "$render" ]] || noSummary "$size" "$threads"
-            frameRounds[$threads]+="$median "
-            renderRounds[$threads]+="$render "
+            line=$(summary "$size" "$threads")
+            frameRounds[$threads]+="$(frameMedian "$line") "
+            renderRounds[$threads]+="$(renderMedian "$line") "
         done
     done
     single=""
@@ -129,9 +134,8 @@ alone=()
 atOnce=()
 ceilings=()
 for ((round = 0; round < rounds; round++)); do
-    line=$(run "$ceilingSize" 1) || noSummary "$ceilingSize" 1
+    line=$(summary "$ceilingSize" 1)
     render=$(renderMedian "$line")
-    [[ -n "$render" ]] || noSummary "$ceilingSize" 1
     alone+=("$render")
     # An assignment, so that a failure inside stops the script.
     list=$(runAtOnce "$ceilingSize")

@@ -118,15 +118,9 @@ done
 
 # Memory that runs out after the size check (here capped for the process) is
 # one line and exit code 1, never an escaping exception. The sanitizers'
-# shadow memory cannot be mapped under such a cap, so a sanitized build skips
-# this. (grep reads all of nm's output: with -q, nm could die of a closed pipe
-# and pipefail would turn that into "not sanitized".)
-sanitized=false
-if ldd "$exe" 2>/dev/null | grep libasan >/dev/null ||
-    nm "$exe" 2>/dev/null | grep -E '^[0-9a-f]+ T __(asan|tsan)_init$' >/dev/null; then
-    sanitized=true
-fi
-if ! $sanitized; then
+# shadow memory cannot be mapped under such a cap, so a sanitized build (the
+# build says so in KESTONIA_SANITIZED) skips this.
+if [[ ${KESTONIA_SANITIZED:-0} != 1 ]]; then
     status=0
     (ulimit -v 1500000 && exec "$exe" --headless --frames 1 --size 16000x16000 "${data[@]}") \
         >"$work/out" 2>"$work/err" || status=$?
