@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 // How a surface looks: a colour, a perturbation vector and seven coefficients.
 // Every value can be asked for at texture coordinates (u, v); the base answers

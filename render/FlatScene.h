@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/HitRecord.h"
-#include "scene/Maths.h"
+#include "core/Maths.h"
 #include "scene/Plane.h"
 #include "scene/SceneObject.h"
 #include "scene/Sphere.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "render/FlatScene.h"
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "render/RayCounters.h"
 #include "render/SampleRecord.h"
 #include "render/SurfaceColors.h"
 #include "render/ToneTable.h"
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 class DisplayWindow;
 class LightList;

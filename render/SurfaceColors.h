@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "material/Texture.h"
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 class FlatScene;
 class Material;

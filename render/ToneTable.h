@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 // Maps a linear channel value to an 8-bit display value through an exposure
 // curve and a gamma, by one lookup: entry i is the value for about i / 255,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "material/Material.h"
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/SceneObject.h"
 
 // The object tree itself as the shader's scene: every query goes to the data

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 class SceneObject;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/Ray.h"
-#include "scene/Maths.h"
+#include "core/Ray.h"
+#include "core/Maths.h"
 
 // A coloured point light whose strength falls off quadratically with distance.
 // Its fields are public: the demo moves lights by writing `position`.

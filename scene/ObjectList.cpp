@@ -1,6 +1,6 @@
 #include "scene/ObjectList.h"
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/SceneObject.h"
 
 // The nodes are the list's own: allocated here and freed here, never shared.

@@ -5,7 +5,7 @@
 
 #include "scene/HitRecord.h"
 #include "scene/ListIterator.h"
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 class Ray;
 class SceneObject;

@@ -1,6 +1,6 @@
 #include "scene/Plane.h"
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 
 namespace {
 

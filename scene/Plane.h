@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/SceneObject.h"
 
 // A half-space bounded by the plane through `position` spanned by two axes.

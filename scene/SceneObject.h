@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "scene/HitRecord.h"
-#include "scene/Maths.h"
+#include "core/Maths.h"
 #include "scene/ObjectList.h"
 
 class Material;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 
 Sphere::Sphere(const Vector4& centre, float radius, Material* material, float refractiveIndex)
     : SceneObject(centre, radius, material, refractiveIndex) {

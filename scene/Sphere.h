@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/SceneObject.h"
 
 // A solid ball: centre `position`, radius `size`. Rays that enter it travel

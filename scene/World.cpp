@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 
 World::World(Material* material, float refractiveIndex)
     : SceneObject({0.0f, 0.0f, 0.0f, 1.0f}, -1.0f, material, refractiveIndex) {}

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 // All four components, to a few ulps, or within `tolerance` when one is given.
 inline void expectVector(const Vector4& actual, const Vector4& expected, float tolerance = 0.0f) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "scene/Maths.h"
+#include "core/Maths.h"
 #include "tests/scene/ExpectVector.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/Plane.h"
 #include "scene/SceneObject.h"
 #include "scene/Sphere.h"

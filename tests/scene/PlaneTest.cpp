@@ -2,7 +2,7 @@
 
 #include "tests/scene/ExpectVector.h"
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/Plane.h"
 
 namespace {

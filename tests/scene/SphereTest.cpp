@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/Sphere.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "scene/World.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "scene/Maths.h"
+#include "core/Maths.h"
 
 // A half-line with a recursion depth and the weight it can still contribute.
 // The origin is always stored as a point (w = 1) and the direction as a unit
