@@ -27,6 +27,11 @@ public:
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
 
+    // The room's walls stand at x and y = +-roomHalfWidth, its floor at z = 0
+    // and its ceiling at z = roomHeight.
+    static constexpr double roomHalfWidth = 256.0;
+    static constexpr double roomHeight = 256.0;
+
     // The renderer settings that hold for the whole run; the animation
     // replaces the camera placement before the first frame.
     static void configure(Renderer& renderer);

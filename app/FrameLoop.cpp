@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/DemoScene.h"
+#include "app/ExplorerRun.h"
+#include "app/FrameViews.h"
 #include "app/ImagePath.h"
 #include "app/RunSummary.h"
 #include "app/Screenshot.h"
@@ -25,8 +27,24 @@ ptc::KitSettings kitSettingsFor(const Options& options) {
     if (options.timeStep) {
         kit.fixedClock = ptc::FixedClockSettings{options.startTime, *options.timeStep};
     }
+    kit.script = options.inputScript;
     return kit;
 }
+
+namespace {
+
+// Any key and the window's close end the plain demo, scripted ones included.
+bool endsPlainDemo(DisplayWindow& window) {
+    if (!window.console) return true;
+    bool ends = false;
+    ptc::Event event;
+    while (window.console->pollEvent(event)) {
+        ends = ends || event.type == ptc::EventType::KeyDown || event.type == ptc::EventType::Close;
+    }
+    return ends;
+}
+
+}  // namespace
 
 int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& out,
             std::ostream& err) {
@@ -54,7 +72,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // Measured only for the summary line (every headless run has a limit),
     // in memory that does not grow. The wall clock, whatever drives the
     // animation.
-    const bool summarised = limit.has_value();
+    const bool summarised = limit.has_value() || (options.explore && options.stats);
     FrameTimes frameSeconds;
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.
@@ -64,16 +82,33 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     ptc::Clock wall;
     ptc::Clock renderClock;
     RayCounters counted;
+    FrameViews views(renderer, window);
+    std::optional<ExplorerRun> explorer;
+    if (options.explore) explorer.emplace(options, window, renderer);
     bool keyPressed = false;
     do {
-        const float t = static_cast<float>(window.time() * 0.1);
-        scene.animate(renderer, t);
+        if (explorer) {
+            explorer->beginFrame(window.time(), scene);
+        } else {
+            const float t = static_cast<float>(window.time() * 0.1);
+            scene.animate(renderer, t);
+        }
+        const RenderView view = explorer ? explorer->view() : options.view;
         if (renderSeconds) renderClock.delta();
-        renderer.render(scene.root(), scene.lightList());
+        views.render(view, scene.root(), scene.lightList());
         if (renderSeconds) renderSeconds->add(renderClock.delta());
         counted += renderer.lastFrameCounters();
+        // The view's text goes under the frame rate, and under the explorer's line.
+        views.draw(view, explorer ? 2 : 1);
         drawLogo(logo, logoPlacement, window.pixels, window.width);
+        if (explorer) explorer->drawOverlays();
         keyPressed = window.update();
+        if (explorer) {
+            // Only the explorer's own keys end it; the others steer.
+            keyPressed = explorer->endFrame(out, err);
+        } else {
+            keyPressed = endsPlainDemo(window) || keyPressed;
+        }
 
         if (summarised) frameSeconds.add(wall.delta());
         ++framesShown;
@@ -94,10 +129,13 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         }
     }
     if (summarised) {
-        const std::string extra =
+        std::string extra =
             options.stats ? formatRayStatistics(counted, frameSeconds.count()) + ' ' +
                                 formatRenderTimes(*renderSeconds)
                           : std::string();
+        if (options.stats) {
+            extra += explorerStatistics(explorer ? explorer->state() : nullptr, views);
+        }
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }
 

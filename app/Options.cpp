@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/InputScript.h"
 #include "kit/Console.h"
 #include "render/Renderer.h"
 
@@ -247,6 +248,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string size;
     std::string screenshot;
     std::string dataDir;
+    std::string view;
+    std::string inputFile;
     std::int64_t frames = 0;
     double timeStep = 0.0;
 
@@ -315,6 +318,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "Add the points traced and interpolated and the rays of each kind, per "
                  "frame, and the render step's own times to the summary line");
 
+    app.add_flag("--explore", options.explore,
+                 "Fly the camera with the keys and the mouse, pause and step the clock, switch "
+                 "the renderer's modes and views (h in the window lists the keys)");
+    app.add_option("--view", view,
+                   "What the window shows: picture (default), samples (how each pixel was "
+                   "obtained) or difference (against tracing every pixel)")
+        ->type_name("NAME")
+        ->check(validator([](std::string& text) {
+            return renderViewNamed(text) ? std::string()
+                                         : "expected picture, samples or difference, got '" +
+                                               text + "'";
+        }));
+    auto* input = app.add_option("--input", inputFile,
+                                 "Replay the input events in FILE (one a line: FRAME down KEY, "
+                                 "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
+                      ->type_name("FILE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -355,6 +375,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!dataDir.empty()) {
         options.dataDir = dataDir;
+    }
+    if (!view.empty()) {
+        options.view = *renderViewNamed(view);
+    }
+    if (input->count() > 0) {
+        std::string problem;
+        std::optional<std::vector<ptc::ScriptedEvent>> script =
+            readInputScript(inputFile, problem);
+        if (!script) {
+            err << "kestonia: --input: '" << oneLine(inputFile) << "' " << problem
+                << " (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        options.inputScript = std::move(*script);
     }
     return {options, 0};
 }

@@ -5,7 +5,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/RenderView.h"
+#include "kit/Event.h"
 #include "kit/KitSettings.h"
 
 // What the command line asked for. With no option at all the program behaves
@@ -27,6 +30,12 @@ struct Options {
     bool traceAll = false;
     // Add the per-frame sample and ray counts to the summary line.
     bool stats = false;
+    // Fly the camera by keys and mouse instead of the fixed flight.
+    bool explore = false;
+    // What the window shows of each frame.
+    RenderView view = RenderView::Picture;
+    // Input events to replay (--input), already read and checked.
+    std::vector<ptc::ScriptedEvent> inputScript;
 };
 
 // Each side of the picture is at most this: the kit's consoles and surfaces

@@ -40,7 +40,10 @@ void Console::open(const std::string& title, int width, int height, const Format
     contentsNew_ = false;
     presentedValid_ = false;
     presents_ = 0;
+    events_.clear();
+    scriptNext_ = 0;
     open_ = true;
+    postDueScriptEvents();
     if (settings_.presentationLog != nullptr) {
         ++settings_.presentationLog->opens;
     }
@@ -88,6 +91,7 @@ void Console::update() {
     presentedValid_ = true;
     presentBackend(presented_.data(), width_, height_);
     ++presents_;
+    postDueScriptEvents();
     if (PresentationLog* log = settings_.presentationLog) {
         ++log->presents;
         log->lastWidth = width_;
@@ -99,6 +103,23 @@ void Console::update() {
 bool Console::key() {
     requireOpen("key");
     return keyBackend();
+}
+
+bool Console::pollEvent(Event& event) {
+    requireOpen("event");
+    postDueScriptEvents();
+    pumpBackend();
+    return events_.pop(event);
+}
+
+void Console::postDueScriptEvents() {
+    const std::vector<ScriptedEvent>& script = settings_.script;
+    // A frame of more events than the queue holds delivers the rest as it empties.
+    while (scriptNext_ < script.size() && script[scriptNext_].frame <= presents_ &&
+           events_.size() < EventQueue::capacity) {
+        events_.push(script[scriptNext_].event);
+        ++scriptNext_;
+    }
 }
 
 void Console::load(const std::uint32_t* pixels, int width, int height, const Format& format) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/Event.h"
 #include "kit/Format.h"
 #include "kit/KitSettings.h"
 
@@ -38,6 +39,10 @@ public:
     void update();
     // True while a key press is pending.
     bool key();
+    // The next input event (scripted ones once their frame has been reached,
+    // then the user's), or false when none is waiting. Key presses are also
+    // reported by key(), so a program that only asks key() sees no change.
+    bool pollEvent(Event& event);
 
     // Becomes the console's contents; the surface copy calls this.
     void load(const std::uint32_t* pixels, int width, int height, const Format& format);
@@ -56,6 +61,10 @@ protected:
     virtual void presentBackend(const std::uint32_t* frame, int width, int height) = 0;
     virtual bool keyBackend() = 0;
     virtual void closeBackend() noexcept = 0;
+    // Moves the user's pending input into the queue; a backend without any
+    // input leaves it alone.
+    virtual void pumpBackend() {}
+    void postEvent(const Event& event) { events_.push(event); }
 
 private:
     void requireOpen(const char* operation) const;
@@ -71,6 +80,11 @@ private:
     bool contentsNew_ = false;
     bool presentedValid_ = false;
     std::uint64_t presents_ = 0;
+    EventQueue events_;
+    // The next scripted event to deliver.
+    std::size_t scriptNext_ = 0;
+
+    void postDueScriptEvents();
 };
 
 // A console of the backend the settings choose.

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "kit/Event.h"
 
 namespace ptc {
 
@@ -36,6 +39,8 @@ struct KitSettings {
     // Not owned. When set, every console records its presentations here, so
     // that tests can see frames shown by consoles that no longer exist.
     PresentationLog* presentationLog = nullptr;
+    // Events replayed by the console, in frame order, before the user's own.
+    std::vector<ScriptedEvent> script;
 };
 
 }  // namespace ptc

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +28,32 @@ bool environmentSet(const char* name) {
 // count as a missing display unless the user asked for one by name.
 bool invisibleDriver(const char* name) {
     return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+// SDL's name for a key in the kit's form: lower case, one word ("Left Shift"
+// and "Right Shift" are both "shift", "Keypad 1" is "keypad_1").
+KeyName keyName(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return KeyName("shift");
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return KeyName("ctrl");
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return KeyName("alt");
+    default:
+        break;
+    }
+    char name[KeyName::capacity + 1] = {};
+    const char* sdlName = SDL_GetKeyName(key);
+    std::size_t length = 0;
+    for (; sdlName[length] != '\0' && length < KeyName::capacity; ++length) {
+        const unsigned char c = static_cast<unsigned char>(sdlName[length]);
+        name[length] = c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+    }
+    return KeyName(std::string_view(name, length));
 }
 
 }  // namespace
@@ -150,12 +178,27 @@ void WindowConsole::pumpEvents() {
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_KEYDOWN:
+            keyPending_ = true;
+            // A held key's repeats say nothing new: it is down until it is up.
+            if (event.key.repeat == 0) {
+                postEvent(Event::keyDown(keyName(event.key.keysym.sym).view()));
+            }
+            break;
+        case SDL_KEYUP:
+            postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
+            break;
+        case SDL_MOUSEMOTION:
+            postEvent(Event::motion(event.motion.xrel, event.motion.yrel,
+                                    (event.motion.state & SDL_BUTTON_LMASK) != 0));
+            break;
         case SDL_QUIT:
             keyPending_ = true;
+            postEvent(Event::close());
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 keyPending_ = true;
+                postEvent(Event::close());
             }
             break;
         default:

@@ -23,6 +23,7 @@ private:
     void presentBackend(const std::uint32_t* frame, int width, int height) override;
     bool keyBackend() override;
     void closeBackend() noexcept override;
+    void pumpBackend() override { pumpEvents(); }
 
     void pumpEvents();
     void presentScaled(const std::uint32_t* frame, int width);

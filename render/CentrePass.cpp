@@ -15,8 +15,10 @@ void Renderer::centres(FrameContext& frame, std::uint32_t y, std::uint32_t step,
         if (centreAgrees(left, right, above[x], below[x])) {
             fillCentre(row[x], left, right, above[x], below[x]);
             ++frame.counters->interpolatedPoints;
+            noteClass(x, y, SampleClass::Interpolated);
         } else {
             tracePoint(frame, x, y, row[x]);
+            noteClass(x, y, tracedAtStep(step));
         }
     }
 }

@@ -16,8 +16,10 @@ void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::ui
         if (agree(left, right)) {
             fillMidpoint(row[x], left, right);
             ++frame.counters->interpolatedPoints;
+            noteClass(x, R, SampleClass::Interpolated);
         } else {
             tracePoint(frame, x, R, row[x]);
+            noteClass(x, R, tracedAtStep(step));
         }
     }
 }
@@ -34,8 +36,10 @@ void Renderer::verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint
         if (agree(above[x], below[x])) {
             fillMidpoint(row[x], above[x], below[x]);
             ++frame.counters->interpolatedPoints;
+            noteClass(x, R + half, SampleClass::Interpolated);
         } else {
             tracePoint(frame, x, R + half, row[x]);
+            noteClass(x, R + half, tracedAtStep(step));
         }
     }
 }

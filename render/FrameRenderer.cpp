@@ -49,6 +49,10 @@ void waitUntilDone(const std::atomic<std::uint32_t>& row, std::uint32_t frame) {
 }  // namespace
 
 void Renderer::render(const SceneObject& root, const LightList& lights) {
+    render(root, lights, window->pixels);
+}
+
+void Renderer::render(const SceneObject& root, const LightList& lights, std::uint32_t* pixels) {
     // The world root contains every point; any other root that does not hold
     // the camera is still traced from the root itself.
     const SceneObject* start = root.innermostContaining(position);
@@ -56,7 +60,14 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
     flatScene.build(root);
     surfaceColors.build(flatScene);
     const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
-                           static_cast<float>(height) * 0.5f, window->pixels};
+                           static_cast<float>(height) * 0.5f, pixels};
+    // A trace-all frame writes only the picture's points, so the points beyond
+    // it must not keep what an adaptive frame left there, nor the other way.
+    if (frameClasses && classesTracedAll != traceAll) {
+        std::fill_n(frameClasses.get(), std::size_t{gridWidth + 1} * (gridHeight + 1),
+                    SampleClass::None);
+        classesTracedAll = traceAll;
+    }
     for (ThreadState& state : threadStates) state.counters = {};
     taskCounter.store(0);
     ++frameNumber;
@@ -95,7 +106,10 @@ void Renderer::renderShare(const FrameShare& share, std::uint32_t thread) {
     if (traceAll) {
         SampleRecord* const row = frame.runRows;
         shareOut(taskCounter, height, [&](std::uint32_t y) {
-            for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y, row[x]);
+            for (std::uint32_t x = 0; x < width; ++x) {
+                tracePoint(frame, x, y, row[x]);
+                noteClass(x, y, SampleClass::Traced);
+            }
             finishRow(frame, y, row);
         });
         return;

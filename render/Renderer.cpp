@@ -66,6 +66,17 @@ void Renderer::setKeepSamples(bool keep) {
     }
 }
 
+void Renderer::setKeepSampleClasses(bool keep) {
+    if (!keep) {
+        frameClasses.reset();
+    } else if (!frameClasses) {
+        const std::size_t count = std::size_t{gridWidth + 1} * (gridHeight + 1);
+        frameClasses = std::make_unique<SampleClass[]>(count);
+        std::fill_n(frameClasses.get(), count, SampleClass::None);
+        classesTracedAll = traceAll;
+    }
+}
+
 std::uint64_t Renderer::sampleMemoryBytes(std::uint32_t width, std::uint32_t height,
                                           std::uint32_t threads) {
     const std::uint64_t rowLength = std::uint64_t{gridSizeFor(width)} + 1;

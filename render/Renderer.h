@@ -8,6 +8,7 @@
 #include "render/FlatScene.h"
 #include "core/Ray.h"
 #include "render/RayCounters.h"
+#include "render/SampleClass.h"
 #include "render/SampleRecord.h"
 #include "render/SurfaceColors.h"
 #include "render/ToneTable.h"
@@ -43,11 +44,14 @@ public:
 
     // Reference mode: every pixel traced, nothing interpolated.
     void setTraceAll(bool enabled) { traceAll = enabled; }
+    bool traceAllEnabled() const { return traceAll; }
     // Threads that share each frame; at least 1. The picture is the same for any count.
     void setThreadCount(std::uint32_t count);
 
     // Draws one frame of the scene under `root` into the window's locked pixels.
     void render(const SceneObject& root, const LightList& lights);
+    // The same into `pixels` (width x height, or null for none) instead.
+    void render(const SceneObject& root, const LightList& lights, std::uint32_t* pixels);
 
     // Follows one ray through `medium` and fills `sample`; false when nothing
     // was traced or hit.
@@ -69,6 +73,15 @@ public:
     const SampleRecord& sampleAt(std::uint32_t x, std::uint32_t y) const {
         return frameSamples[std::size_t{y} * (gridWidth + 1) + x];
     }
+
+    // When asked to, a frame also notes how it obtained each point of its grid
+    // ((gridWidth + 1) x (gridHeight + 1) points, row by row), for the view of
+    // the renderer's work. Costs one test per point while off.
+    void setKeepSampleClasses(bool keep);
+    // Null while classes are not kept.
+    const SampleClass* sampleClasses() const { return frameClasses.get(); }
+    std::uint32_t sampleGridWidth() const { return gridWidth + 1; }
+    std::uint32_t sampleGridHeight() const { return gridHeight + 1; }
 
     // The memory the samples of a frame take for a picture of this size drawn
     // by this many threads, in bytes.
@@ -133,6 +146,12 @@ private:
                const typename Scene::OriginTerms* rayTerms, const LightList& lights,
                SampleRecord& sample, RayKind kind, RayCounters& counters) const;
     void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y, SampleRecord& target);
+    void noteClass(std::uint32_t x, std::uint32_t y, SampleClass kind) {
+        if (frameClasses) frameClasses[std::size_t{y} * (gridWidth + 1) + x] = kind;
+    }
+    static SampleClass tracedAtStep(std::uint32_t step) {
+        return step == 4 ? SampleClass::FirstStep : SampleClass::SecondStep;
+    }
 
     // The steps of a frame, each over one row of samples (see FrameRenderer.cpp
     // for how they are ordered and shared among threads).
@@ -195,6 +214,11 @@ private:
     std::unique_ptr<SampleRecord[]> boundaryRows;
     // The last frame's samples, only while they are to be kept.
     std::unique_ptr<SampleRecord[]> frameSamples;
+    // How the last frame obtained each point, only while that is to be kept.
+    std::unique_ptr<SampleClass[]> frameClasses;
+    // Whether frameClasses were last written by a trace-all frame, which
+    // leaves the points outside the picture alone.
+    bool classesTracedAll = false;
     bool traceAll = false;
     std::uint32_t threadCount = 1;
     // What each thread keeps to itself, each on its own cache lines: its

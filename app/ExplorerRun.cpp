@@ -1,0 +1,124 @@
+#include "app/ExplorerRun.h"
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "app/DemoScene.h"
+#include "app/FrameViews.h"
+#include "app/Screenshot.h"
+#include "display/DisplayWindow.h"
+#include "display/HelpOverlay.h"
+#include "display/StatsLineText.h"
+#include "render/Renderer.h"
+
+namespace {
+
+// What `.` advances a paused clock by when no fixed step is given: one frame
+// at 60 frames per second.
+constexpr double defaultStepSeconds = 1.0 / 60.0;
+constexpr std::uint32_t maxScreenshotNumber = 9999;
+
+}  // namespace
+
+ExplorerRun::ExplorerRun(const Options& options, DisplayWindow& window, Renderer& renderer)
+    : window_(window),
+      renderer_(renderer),
+      initialView_(options.view),
+      initialTraceAll_(options.traceAll),
+      stepSeconds_(options.timeStep ? *options.timeStep : defaultStepSeconds) {}
+
+void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
+    if (!explorer_) {
+        scene.animate(renderer_, static_cast<float>(clockSeconds * 0.1));
+        Explorer::Settings settings;
+        settings.position = renderer_.position;
+        settings.direction = renderer_.forward;
+        settings.clockStart = clockSeconds;
+        settings.stepSeconds = stepSeconds_;
+        settings.traceAll = initialTraceAll_;
+        settings.view = initialView_;
+        settings.exposure = renderer_.exposure;
+        explorer_.emplace(settings);
+        delta_ = 0.0;
+    } else {
+        delta_ = clockSeconds - previousSeconds_;
+        explorer_->advance(delta_);
+    }
+    previousSeconds_ = clockSeconds;
+    ptc::Event event;
+    while (window_.console->pollEvent(event)) explorer_->handle(event);
+
+    renderer_.setTraceAll(explorer_->traceAll());
+    if (explorer_->exposure() != renderer_.exposure) renderer_.setExposure(explorer_->exposure());
+    // The lights and balls keep their animation; the camera is the user's.
+    scene.animate(renderer_, static_cast<float>(explorer_->sceneSeconds() * 0.1));
+    const Vector4 position = explorer_->position();
+    renderer_.setPosition(position);
+    // The renderer's up points toward the bottom of the picture: the floor.
+    renderer_.lookAt(position + explorer_->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
+}
+
+void ExplorerRun::drawOverlays() {
+    if (!window_.font || window_.pixels == nullptr) return;
+    const RayCounters& counters = renderer_.lastFrameCounters();
+    window_.cursorX = 0;
+    window_.cursorY = static_cast<std::int32_t>(window_.font->glyphHeight);
+    window_.print(statsLineText(delta_, counters.tracedPoints, counters.interpolatedPoints,
+                                counters.rays())
+                      .data());
+    if (explorer_ && explorer_->helpShown()) drawHelpOverlay(window_);
+}
+
+bool ExplorerRun::endFrame(std::ostream& out, std::ostream& err) {
+    for (std::uint32_t n = explorer_->takeScreenshotRequests(); n > 0; --n) {
+        writeScreenshot(out, err);
+    }
+    return explorer_->quitRequested();
+}
+
+void ExplorerRun::writeScreenshot(std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    for (; nextScreenshot_ <= maxScreenshotNumber; ++nextScreenshot_) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kestonia-%04u.png", nextScreenshot_);
+        if (std::filesystem::exists(name, ec) || ec) continue;
+        std::string error;
+        ++nextScreenshot_;
+        if (writePng(name, window_.console->presentedFrame(), window_.width, window_.height,
+                     error)) {
+            out << "kestonia: screenshot written to " << name << '\n' << std::flush;
+        } else {
+            err << "kestonia: cannot write screenshot '" << name << "': " << error << '\n';
+        }
+        return;
+    }
+    err << "kestonia: no screenshot written: kestonia-0001.png to kestonia-"
+        << maxScreenshotNumber << ".png all exist\n";
+}
+
+std::string explorerStatistics(const Explorer* explorer, const FrameViews& views) {
+    std::string text;
+    char part[256];
+    if (explorer != nullptr) {
+        const Vector4 p = explorer->position();
+        std::snprintf(part, sizeof part, " [camera at %.3f %.3f %.3f]", p.x, p.y, p.z);
+        text += part;
+    }
+    if (const std::uint64_t frames = views.samplesViewFrames(); frames > 0) {
+        const SampleClassCounts& totals = views.sampleClassTotals();
+        auto perFrame = [frames](std::uint64_t count) {
+            return static_cast<double>(count) / static_cast<double>(frames);
+        };
+        std::snprintf(part, sizeof part,
+                      " [samples view per frame: %.0f grid, %.0f step 1, %.0f step 2, %.0f "
+                      "interpolated, %.0f traced-all]",
+                      perFrame(totals[SampleClass::Grid]), perFrame(totals[SampleClass::FirstStep]),
+                      perFrame(totals[SampleClass::SecondStep]),
+                      perFrame(totals[SampleClass::Interpolated]),
+                      perFrame(totals[SampleClass::Traced]));
+        text += part;
+    }
+    return text;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "app/Explorer.h"
+#include "app/Options.h"
+
+class DemoScene;
+class FrameViews;
+class DisplayWindow;
+class Renderer;
+
+// The explorer inside the frame loop: it reads the window's input before each
+// frame, places the camera and applies the settings the keys changed, draws
+// its overlays, and writes the screenshots asked for once the frame is shown.
+class ExplorerRun {
+public:
+    ExplorerRun(const Options& options, DisplayWindow& window, Renderer& renderer);
+
+    // `clockSeconds` is the window clock's reading for this frame (read once
+    // per frame: the fixed clock advances with every reading). The first
+    // frame starts the camera where the demo's camera is at that reading.
+    void beginFrame(double clockSeconds, DemoScene& scene);
+    // The statistics line under the frame rate, and the help when shown.
+    void drawOverlays();
+    // After the frame has been presented. Returns whether the run should end.
+    bool endFrame(std::ostream& out, std::ostream& err);
+
+    // Null before the first frame.
+    const Explorer* state() const { return explorer_ ? &*explorer_ : nullptr; }
+    RenderView view() const { return explorer_ ? explorer_->view() : initialView_; }
+
+private:
+    void writeScreenshot(std::ostream& out, std::ostream& err);
+
+    DisplayWindow& window_;
+    Renderer& renderer_;
+    std::optional<Explorer> explorer_;
+    RenderView initialView_;
+    bool initialTraceAll_;
+    double stepSeconds_;
+    double previousSeconds_ = 0.0;
+    double delta_ = 0.0;
+    // The next screenshot number to try.
+    std::uint32_t nextScreenshot_ = 1;
+};
+
+// What --stats adds to the summary line for the explorer and the views, each
+// part after a space: where the camera ended ("[camera at 12.000 -3.500
+// 80.000]") and the samples view's classes per frame shown in it ("[samples
+// view per frame: 19521 grid, 3021 step 1, 8012 step 2, 278175
+// interpolated]"). Empty when neither applies.
+std::string explorerStatistics(const Explorer* explorer, const FrameViews& views);

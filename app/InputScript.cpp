@@ -1,0 +1,162 @@
+#include "app/InputScript.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+constexpr std::array<std::string_view, 24> namedKeys = {
+    "space", "escape", "return", "tab",   "backspace", "delete", "left",   "right",
+    "up",    "down",   "shift",  "ctrl",  "alt",       "home",   "end",    "pageup",
+    "pagedown", "insert", "f1",  "f2",    "f3",        "f4",     "f5",     "f6",
+};
+constexpr std::string_view punctuation = "[].,-=;'/\\`";
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> result;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) result.push_back(line.substr(start, i - start));
+    }
+    return result;
+}
+
+template <class Number>
+bool readNumber(std::string_view text, Number& value) {
+    if (text.empty()) return false;
+    const char* begin = text.data();
+    // from_chars takes no plus sign; one is allowed for a drag's distances.
+    if (text[0] == '+' && text.size() > 1 && text[1] != '-') ++begin;
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string quoted(std::string_view text) {
+    // Cut and stripped of control bytes, so a binary file gives a readable line.
+    std::string result = "'";
+    for (char c : text.substr(0, 40)) {
+        result += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    }
+    if (text.size() > 40) result += "...";
+    return result + "'";
+}
+
+}  // namespace
+
+bool isScriptKeyName(std::string_view name) {
+    if (name.size() == 1) {
+        const char c = name[0];
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               punctuation.find(c) != std::string_view::npos;
+    }
+    return std::find(namedKeys.begin(), namedKeys.end(), name) != namedKeys.end();
+}
+
+std::optional<std::vector<ptc::ScriptedEvent>> parseInputScript(std::string_view text,
+                                                                 std::string& error) {
+    std::vector<ptc::ScriptedEvent> events;
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        const std::vector<std::string_view> parts = words(line);
+        if (parts.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNumber) + ": " + why;
+            return std::nullopt;
+        };
+        std::uint64_t frame = 0;
+        if (!readNumber(parts[0], frame) || parts[0][0] == '+' || frame > maxScriptFrame) {
+            return fail("expected a frame number from 0 to " + std::to_string(maxScriptFrame) +
+                        ", got " + quoted(parts[0]));
+        }
+        if (parts.size() < 2) return fail("expected down, up, press or drag after the frame");
+        const std::string_view action = parts[1];
+        if (action == "down" || action == "up" || action == "press") {
+            if (parts.size() != 3) {
+                return fail("expected one key name after '" + std::string(action) + "'");
+            }
+            if (!isScriptKeyName(parts[2])) return fail("unknown key " + quoted(parts[2]));
+            if (action == "up") {
+                events.push_back({frame, ptc::Event::keyUp(parts[2])});
+            } else {
+                events.push_back({frame, ptc::Event::keyDown(parts[2])});
+                if (action == "press") events.push_back({frame + 1, ptc::Event::keyUp(parts[2])});
+            }
+        } else if (action == "drag") {
+            std::int64_t dx = 0;
+            std::int64_t dy = 0;
+            if (parts.size() != 4 || !readNumber(parts[2], dx) || !readNumber(parts[3], dy)) {
+                return fail("expected two whole numbers of pixels after 'drag'");
+            }
+            if (dx < -maxDragPixels || dx > maxDragPixels || dy < -maxDragPixels ||
+                dy > maxDragPixels) {
+                return fail("a drag can move at most " + std::to_string(maxDragPixels) +
+                            " pixels each way");
+            }
+            events.push_back({frame, ptc::Event::motion(static_cast<std::int32_t>(dx),
+                                                        static_cast<std::int32_t>(dy), true)});
+        } else {
+            return fail("expected down, up, press or drag, got " + quoted(action));
+        }
+        if (events.size() > maxScriptEvents) {
+            return fail("more than " + std::to_string(maxScriptEvents) + " events");
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ptc::ScriptedEvent& a, const ptc::ScriptedEvent& b) {
+                         return a.frame < b.frame;
+                     });
+    return events;
+}
+
+std::optional<std::vector<ptc::ScriptedEvent>> readInputScript(const std::filesystem::path& path,
+                                                                std::string& error) {
+    // Checked before opening: a pipe or a device would block or never end.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        error = errno == ENOENT ? std::string("does not exist") : std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? "is a folder" : "is not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > maxScriptBytes) {
+        error = "is larger than " + std::to_string(maxScriptBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    if (!file || !(contents << file.rdbuf()) || file.bad()) {
+        // An empty file reads as a failed copy; it is a valid, empty script.
+        if (file && status.st_size == 0) return std::vector<ptc::ScriptedEvent>{};
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    const std::string text = contents.str();
+    if (text.size() > maxScriptBytes) {
+        error = "is larger than " + std::to_string(maxScriptBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
+    return parseInputScript(text, error);
+}
