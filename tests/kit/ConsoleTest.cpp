@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/OffscreenKit.h"
@@ -171,3 +172,60 @@ TEST(WindowConsole, WithoutADisplayOpenFailsWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+bool pushKey(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return SDL_PushEvent(&event) == 1;
+}
+
+}  // namespace
+
+TEST_F(DummyVideoWindow, KeysAndMouseArriveAsEventsWithTheKitsNames) {
+    ptc::KitSettings settings;
+    settings.script = {{0, ptc::Event::keyDown("r")}};
+    auto console = ptc::createConsole(settings);
+    console->open("Kestonia I", 64, 48, rgb32);
+    ASSERT_TRUE(pushKey(SDL_KEYDOWN, SDLK_w));
+    ASSERT_TRUE(pushKey(SDL_KEYDOWN, SDLK_w, 1));  // a held key's repeat: no event
+    ASSERT_TRUE(pushKey(SDL_KEYDOWN, SDLK_RSHIFT));
+    ASSERT_TRUE(pushKey(SDL_KEYDOWN, SDLK_LEFT));
+    ASSERT_TRUE(pushKey(SDL_KEYDOWN, SDLK_SPACE));
+    ASSERT_TRUE(pushKey(SDL_KEYDOWN, SDLK_LEFTBRACKET));
+    ASSERT_TRUE(pushKey(SDL_KEYUP, SDLK_w));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 5;
+    motion.motion.yrel = -3;
+    motion.motion.state = SDL_BUTTON_LMASK;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+
+    std::vector<std::string> seen;
+    ptc::Event event;
+    while (console->pollEvent(event)) {
+        switch (event.type) {
+        case ptc::EventType::KeyDown: seen.push_back("down " + std::string(event.key.view())); break;
+        case ptc::EventType::KeyUp: seen.push_back("up " + std::string(event.key.view())); break;
+        case ptc::EventType::MouseMotion:
+            seen.push_back("move " + std::to_string(event.dx) + " " + std::to_string(event.dy) +
+                           (event.leftButton ? " left" : ""));
+            break;
+        case ptc::EventType::Close: seen.push_back("close"); break;
+        }
+    }
+    // The script comes first, then the user's own events in their order.
+    EXPECT_EQ(seen, (std::vector<std::string>{"down r", "down w", "down shift", "down left",
+                                              "down space", "down [", "up w", "move 5 -3 left",
+                                              "close"}));
+    // The plain query still sees the presses and the close.
+    EXPECT_TRUE(console->key());
+    console->close();
+}
