@@ -100,4 +100,39 @@ end_app_with_key
 [[ -s $work/shot.png ]] || fail "no screenshot was written"
 differing=$(compare -metric AE "$work/window.png" "$work/shot.png" null: 2>&1 || true)
 [[ $differing == 0 ]] || fail "the window does not show the rendered frame ($differing pixels differ)"
+# The explorer: a key held in the window flies the camera, and escape ends
+# the program with 0 and its summary line, where the camera ended. On the
+# fixed clock a run without keys ends where it started, whenever it ends.
+explore_until_escape() {
+    start_app --explore --stats --time-step 0.02 --size 160x120
+    xdotool windowfocus --sync "$wid"
+    if [[ $1 == fly ]]; then
+        xdotool keydown w
+        sleep 0.5
+        xdotool keyup w
+        xdotool keydown shift keydown d
+        sleep 0.3
+        xdotool keyup d keyup shift
+    fi
+    sleep 0.2
+    xdotool key Escape
+    for _ in $(seq 50); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the explorer was still running 5 s after escape"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [[ $status -eq 0 ]] || fail "exit code $status after escape in the explorer"
+    grep -Eo 'camera at [-0-9. ]+' "$work/app.out" | cut -d' ' -f3- \
+        || fail "the explorer's summary has no camera: $(cat "$work/app.out")"
+}
+read -r x0 y0 z0 <<<"$(explore_until_escape stay)"
+read -r x1 y1 z1 <<<"$(explore_until_escape fly)"
+[[ -n $z0 && -n $z1 ]] || fail "an explorer run did not end as it should"
+echo "explorer in the window: camera from $x0 $y0 $z0 to $x1 $y1 $z1"
+awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
+    'BEGIN { exit !(sqrt((d-a)^2 + (e-b)^2 + (f-c)^2) > 1) }' \
+    || fail "keys in the window did not move the camera ($x0 $y0 $z0 to $x1 $y1 $z1)"
 echo "window e2e passed"
