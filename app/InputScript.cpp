@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 24> namedKeys = {
-    "space", "escape", "return", "tab",   "backspace", "delete", "left",   "right",
-    "up",    "down",   "shift",  "ctrl",  "alt",       "home",   "end",    "pageup",
-    "pagedown", "insert", "f1",  "f2",    "f3",        "f4",     "f5",     "f6",
+// The window backend's names for these keys are the same.
+constexpr std::array<std::string_view, 18> namedKeys = {
+    "space", "escape", "return", "tab",  "backspace", "delete", "left",   "right",    "up",
+    "down",  "shift",  "ctrl",   "alt",  "home",      "end",    "pageup", "pagedown", "insert",
 };
 constexpr std::string_view punctuation = "[].,-=;'/\\`";
 

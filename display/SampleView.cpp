@@ -23,7 +23,7 @@ std::uint32_t sampleClassTint(SampleClass kind) {
     case SampleClass::Grid: return 0xff2020u;
     case SampleClass::FirstStep: return 0xffd000u;
     case SampleClass::SecondStep: return 0x20e020u;
-    case SampleClass::Interpolated: return 0x2050ffu;
+    case SampleClass::Interpolated: return 0x203870u;
     case SampleClass::Traced: return 0xff40ffu;
     case SampleClass::None: break;
     }

@@ -84,6 +84,38 @@ TEST(Options, HelpAndVersionEndWithZero) {
     EXPECT_EQ(version.out.rfind("kestonia ", 0), 0u) << version.out;
 }
 
+TEST(Options, TheExplorerItsViewsAndItsScript) {
+    const Parsed plain = parse({});
+    ASSERT_TRUE(plain.commandLine.options);
+    EXPECT_FALSE(plain.commandLine.options->explore);
+    EXPECT_EQ(plain.commandLine.options->view, RenderView::Picture);
+    EXPECT_TRUE(plain.commandLine.options->inputScript.empty());
+
+    const std::string script = testing::TempDir() + "/options-flight.txt";
+    std::ofstream(script) << "0 down w\n3 press space\n";
+    const Parsed p = parse({"--explore", "--view", "difference", "--input", script});
+    ASSERT_TRUE(p.commandLine.options) << p.err;
+    const Options& o = *p.commandLine.options;
+    EXPECT_TRUE(o.explore);
+    EXPECT_EQ(o.view, RenderView::Difference);
+    ASSERT_EQ(o.inputScript.size(), 3u);
+    EXPECT_EQ(o.inputScript[2].frame, 4u);
+    for (const char* name : {"picture", "samples", "difference"}) {
+        const Parsed v = parse({"--view", name});
+        ASSERT_TRUE(v.commandLine.options) << name;
+        EXPECT_EQ(renderViewName(v.commandLine.options->view), name);
+    }
+
+    // A bad line names the file and the line.
+    std::ofstream(script) << "0 down w\n\n2 hop w\n";
+    const Parsed bad = parse({"--input", script});
+    EXPECT_EQ(bad.commandLine.exitCode, 2);
+    EXPECT_EQ(bad.err, "kestonia: --input: '" + script +
+                           "' line 3: expected down, up, press or drag, got 'hop' (see kestonia "
+                           "--help)\n");
+    std::filesystem::remove(script);
+}
+
 TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -121,6 +153,11 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--time-step", "0.02", "--start-time", "-1e31"}, "--start-time"},
         {{"--time-step", "0.02", "--start-time", "-inf"}, "--start-time"},
         {{"--data", "/etc/hostname"}, "--data"},
+        {{"--view", "pictures"}, "--view"},
+        {{"--view"}, "--view"},
+        {{"--input", "/nonexistent-folder/flight.txt"}, "--input"},
+        {{"--input", testing::TempDir()}, "--input"},
+        {{"--input"}, "--input"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
