@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/DemoScene.h"
+#include "app/ExplorerRun.h"
+#include "app/FrameViews.h"
+#include "display/DisplayWindow.h"
+#include "render/Renderer.h"
+#include "tests/AllocationCounting.h"
+#include "tests/OffscreenKit.h"
+
+namespace {
+
+const std::filesystem::path data = KESTONIA_TEST_DATA_DIR;
+
+// Keys going down and up, drags and mode keys on every frame: reading them,
+// the explorer's flight and the views' drawing allocate nothing once the
+// view has been set up.
+TEST(Allocation, InputAndViewsAllocateNothingPerFrame) {
+    for (RenderView view : {RenderView::Picture, RenderView::Samples, RenderView::Difference}) {
+        ptc::KitSettings kit = offscreenKit(1'000'000);
+        for (std::uint64_t frame = 0; frame < 60; ++frame) {
+            kit.script.push_back({frame, ptc::Event::keyDown(frame % 2 ? "w" : "left")});
+            kit.script.push_back({frame, ptc::Event::motion(3, -2, true)});
+            kit.script.push_back({frame, ptc::Event::keyDown("h")});
+            kit.script.push_back({frame, ptc::Event::keyDown("space")});
+            kit.script.push_back({frame, ptc::Event::keyUp(frame % 2 ? "left" : "w")});
+        }
+        Options options;
+        options.explore = true;
+        options.view = view;
+        options.timeStep = 0.02;
+        kit.fixedClock = ptc::FixedClockSettings{0.0, 0.02};
+        DisplayWindow window(kit);
+        ASSERT_TRUE(window.open("t", 96, 72));
+        window.loadFont((data / "terminal2_10x18.tga").string());
+        Renderer renderer(window);
+        DemoScene::configure(renderer);
+        DemoScene scene(data);
+        FrameViews views(renderer, window);
+        ExplorerRun explorer(options, window, renderer);
+        std::ostringstream out;
+        std::ostringstream err;
+        long before = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            // The first frames set up what the view keeps.
+            if (frame == 3) before = countedAllocations;
+            explorer.beginFrame(window.clock->time(), scene);
+            views.render(explorer.view(), scene.root(), scene.lightList());
+            views.draw(explorer.view(), 2);
+            explorer.drawOverlays();
+            // What update() does, without the frame-rate text of the plain window.
+            window.surface->unlock();
+            window.surface->copy(*window.console);
+            window.console->update();
+            window.pixels = window.surface->lock();
+            explorer.endFrame(out, err);
+        }
+        // The count works: setting up allocated.
+        EXPECT_GT(before, 0);
+        EXPECT_EQ(countedAllocations - before, 0) << renderViewName(view);
+    }
+}
+
+}  // namespace
