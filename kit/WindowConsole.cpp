@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "kit/DynamicError.h"
 

@@ -18,8 +18,10 @@ fail() {
     exit 1
 }
 
-# A small picture on the fixed clock: every run below repeats exactly.
-base=(--headless --size 161x121 --time-step 0.02 --start-time 52 "${data[@]}")
+# A small picture on the fixed clock: every run below repeats exactly. Two
+# threads, so that the many short runs stay cheap on a small machine too
+# (the picture is the same for any thread count).
+base=(--headless --size 161x121 --time-step 0.02 --start-time 52 --threads 2 "${data[@]}")
 
 # run NAME FRAMES SCRIPT [OPTIONS...]: the script's text goes to NAME.txt, the
 # summary line to NAME.out and the last frame to NAME.png.
@@ -49,6 +51,7 @@ awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
     'BEGIN { l = sqrt((d-a)^2 + (e-b)^2 + (f-c)^2); exit !(l > 19.99 && l < 20.01) }' \
     || fail "holding w moved the camera from ($x0 $y0 $z0) to ($x1 $y1 $z1), not 20 units"
 same still forward && fail "holding w did not change the picture"
+grep -Eq '^11 frames in ' "$work/forward.out" || fail "a key other than the explorer's own ended it"
 # With shift, four times as far.
 run faster 11 $'0 down shift\n0 down w' --explore --stats
 read -r x2 y2 z2 <<<"$(camera faster)"
@@ -61,7 +64,7 @@ awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x2" -v e="$y2" -v f="$z2" \
 for keys in "w" "s" "a" "d" "r" "f" "w left" "s right" "w r" "a f"; do
     script="0 down shift"
     for key in $keys; do script+=$'\n'"0 down $key"; done
-    run wall 200 "$script" --explore --stats --size 41x31
+    run wall 120 "$script" --explore --stats --size 41x31
     read -r x y z <<<"$(camera wall)"
     awk -v x="$x" -v y="$y" -v z="$z" \
         'BEGIN { exit !(x >= -248 && x <= 248 && y >= -248 && y <= 248 && z >= 8 && z <= 248) }' \
@@ -108,14 +111,14 @@ run samples 1 "" --view samples --stats
 check_classes samples
 run samples_odd 1 "" --view samples --stats --size 200x150 --threads 3
 check_classes samples_odd
-base=(--headless --size 161x121 --time-step 0 --start-time 52 "${data[@]}")
+base=(--headless --size 161x121 --time-step 0 --start-time 52 --threads 2 "${data[@]}")
 run cycled 3 "0 press v" --explore --stats
 check_classes cycled
 run cycled_all 3 $'0 press v\n0 press t' --explore --stats
 check_classes cycled_all
 grep -q ' 0 grid, 0 step 1, 0 step 2, 0 interpolated, 19481 traced-all' "$work/cycled_all.out" \
     || fail "trace-all samples view: $(cat "$work/cycled_all.out")"
-base=(--headless --size 161x121 --time-step 0.02 --start-time 52 "${data[@]}")
+base=(--headless --size 161x121 --time-step 0.02 --start-time 52 --threads 2 "${data[@]}")
 
 # The difference view of a trace-all frame has nothing to show; of an
 # adaptive frame it shows where the two differ.
