@@ -10,14 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "kit/KeyNames.h"
 
-// The window backend's names for these keys are the same.
-constexpr std::array<std::string_view, 18> namedKeys = {
-    "space", "escape", "return", "tab",  "backspace", "delete", "left",   "right",    "up",
-    "down",  "shift",  "ctrl",   "alt",  "home",      "end",    "pageup", "pagedown", "insert",
-};
-constexpr std::string_view punctuation = "[].,-=;'/\\`";
+namespace {
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> result;
@@ -53,14 +48,7 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-bool isScriptKeyName(std::string_view name) {
-    if (name.size() == 1) {
-        const char c = name[0];
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               punctuation.find(c) != std::string_view::npos;
-    }
-    return std::find(namedKeys.begin(), namedKeys.end(), name) != namedKeys.end();
-}
+bool isScriptKeyName(std::string_view name) { return ptc::isKnownKeyName(name); }
 
 std::optional<std::vector<ptc::ScriptedEvent>> parseInputScript(std::string_view text,
                                                                  std::string& error) {

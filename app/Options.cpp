@@ -185,7 +185,7 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
-                                 bool headless, bool screenshot) {
+                                 bool headless, bool screenshot, bool views) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     // The surface, and the console's shown and next frame.
     std::uint64_t perPixel = 3 * sizeof(std::uint32_t);
@@ -195,7 +195,13 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
     if (screenshot) {
         perPixel += 3;  // the RGB copy handed to the PNG writer
     }
-    return pixels * perPixel + Renderer::sampleMemoryBytes(width, height, threads);
+    std::uint64_t viewBytes = 0;
+    if (views) {
+        perPixel += sizeof(std::uint32_t);  // the frame traced everywhere
+        viewBytes = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *
+                    (std::uint64_t{Renderer::gridSizeFor(height)} + 1) * sizeof(SampleClass);
+    }
+    return pixels * perPixel + viewBytes + Renderer::sampleMemoryBytes(width, height, threads);
 }
 
 std::uint64_t machineMemoryBytes() {
@@ -208,7 +214,8 @@ std::uint64_t machineMemoryBytes() {
 }
 
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               bool headless, bool screenshot, std::uint64_t memoryBytes) {
+                               bool headless, bool screenshot, std::uint64_t memoryBytes,
+                               bool views) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -216,7 +223,7 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     }
     const std::uint64_t needed =
         pictureMemoryBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           threads, headless, screenshot);
+                           threads, headless, screenshot, views);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
         return "'" + size + "' would need " + gibibytes(needed) +
@@ -354,9 +361,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (!size.empty()) {
         // The validator has bounded both sides, so they fit the window's type.
         const SizeText parsed = *readSize(size);
+        const bool views = options.explore || (!view.empty() && view != "picture");
         const std::string problem =
             pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
-                               options.headless, !screenshot.empty(), machineMemoryBytes());
+                               options.headless, !screenshot.empty(), machineMemoryBytes(), views);
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};

@@ -45,9 +45,11 @@ inline constexpr std::uint32_t maxPictureSide = ptc::maxSide;
 // What a picture of this size keeps allocated while the demo runs: the
 // surface, the console's two frames, the window's own frame buffer (not
 // headless), the screenshot's copy (when one is written) and the rows of
-// samples the renderer's threads work on.
+// samples the renderer's threads work on; with `views` (the explorer, or a
+// view other than the picture) also the difference view's frame traced
+// everywhere and the samples view's class of every point.
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
-                                 bool headless, bool screenshot);
+                                 bool headless, bool screenshot, bool views = false);
 
 // The machine's physical memory in bytes (0 when it cannot be told).
 std::uint64_t machineMemoryBytes();
@@ -57,7 +59,8 @@ std::uint64_t machineMemoryBytes();
 // memory, leaving the rest to the system and to what the estimate leaves out
 // (thread stacks, libraries, the display's own copies).
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               bool headless, bool screenshot, std::uint64_t memoryBytes);
+                               bool headless, bool screenshot, std::uint64_t memoryBytes,
+                               bool views = false);
 
 // The fixed clock's limits: every reading of even a very long run stays far
 // inside single precision, where the animation's trigonometry is defined

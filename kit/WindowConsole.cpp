@@ -30,8 +30,10 @@ bool invisibleDriver(const char* name) {
     return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
-// SDL's name for a key in the kit's form: lower case, one word ("Left Shift"
-// and "Right Shift" are both "shift", "Keypad 1" is "keypad_1").
+// SDL's name for a key in the kit's form (kit/KeyNames.h): lower case, one
+// word ("Left Shift" and "Right Shift" are both "shift", "Keypad 1" is
+// "keypad_1"). SDL's own names of the known keys are already these, in
+// upper case.
 KeyName keyName(SDL_Keycode key) {
     switch (key) {
     case SDLK_LSHIFT:

@@ -229,6 +229,9 @@ TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
               640u * 480u * (4 * 4 + 3) + Renderer::sampleMemoryBytes(640, 480, 4));
     // Each thread keeps the rows of the run it works on.
     EXPECT_GT(pictureMemoryBytes(640, 480, 8, true, false), pictureMemoryBytes(640, 480, 1, true, false));
+    // The views' frame traced everywhere and a class for each of 641 x 481 points.
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, true, false, true),
+              pictureMemoryBytes(640, 480, 4, true, false) + 640 * 480 * 4 + 641 * 481);
 }
 
 TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {

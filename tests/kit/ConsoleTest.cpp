@@ -8,6 +8,7 @@
 #include "tests/OffscreenKit.h"
 #include "kit/Console.h"
 #include "kit/DynamicError.h"
+#include "kit/KeyNames.h"
 #include "kit/PresentationLog.h"
 #include "kit/Surface.h"
 
@@ -227,5 +228,32 @@ TEST_F(DummyVideoWindow, KeysAndMouseArriveAsEventsWithTheKitsNames) {
                                               "close"}));
     // The plain query still sees the presses and the close.
     EXPECT_TRUE(console->key());
+    console->close();
+}
+
+// Every key a script can name arrives from a real window under that name, so
+// a scripted flight and a flown one are read alike.
+TEST_F(DummyVideoWindow, EveryKnownKeyArrivesUnderItsKitName) {
+    auto console = ptc::createConsole({});
+    console->open("Kestonia I", 16, 16, rgb32);
+    std::vector<std::string> names;
+    for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
+    for (char c : ptc::punctuationKeys) names.emplace_back(1, c);
+    for (std::string_view name : ptc::namedKeys) names.emplace_back(name);
+    for (const std::string& name : names) {
+        ASSERT_TRUE(ptc::isKnownKeyName(name)) << name;
+        const char* sdlName = name == "shift" ? "Left Shift"
+                              : name == "ctrl" ? "Right Ctrl"
+                              : name == "alt"  ? "Left Alt"
+                                               : name.c_str();
+        const SDL_Keycode key = SDL_GetKeyFromName(sdlName);
+        ASSERT_NE(key, SDLK_UNKNOWN) << name;
+        ASSERT_TRUE(pushKey(SDL_KEYDOWN, key));
+        ptc::Event event;
+        ASSERT_TRUE(console->pollEvent(event)) << name;
+        EXPECT_EQ(event.key, std::string_view(name)) << "SDL's " << SDL_GetKeyName(key);
+        EXPECT_FALSE(console->pollEvent(event)) << name;
+    }
     console->close();
 }
