@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/VideoFormat.h"
 #include "kit/Console.h"
 #include "render/Renderer.h"
 
@@ -103,6 +104,13 @@ std::string checkWritableFile(const std::string& text) {
     return {};
 }
 
+std::string checkVideoFile(const std::string& text) {
+    if (!videoContainerFor(text)) {
+        return "'" + text + "': the name must end in .mp4 (H.264) or .webm (VP9)";
+    }
+    return checkWritableFile(text);
+}
+
 // CLI11 would accept "nan" and "inf" for a double, which would make every
 // clock reading meaningless, so both numbers are checked here first.
 std::string checkClockValue(const std::string& text, double lowest, double highest) {
@@ -184,7 +192,7 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
-                                 bool headless, bool screenshot) {
+                                 bool headless, bool screenshot, bool record) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     // The surface, and the console's shown and next frame.
     std::uint64_t perPixel = 3 * sizeof(std::uint32_t);
@@ -194,7 +202,8 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
     if (screenshot) {
         perPixel += 3;  // the RGB copy handed to the PNG writer
     }
-    return pixels * perPixel + Renderer::sampleMemoryBytes(width, height, threads);
+    const std::uint64_t video = record ? videoMemoryBytes(width, height) : 0;
+    return pixels * perPixel + video + Renderer::sampleMemoryBytes(width, height, threads);
 }
 
 std::uint64_t machineMemoryBytes() {
@@ -207,7 +216,8 @@ std::uint64_t machineMemoryBytes() {
 }
 
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               bool headless, bool screenshot, std::uint64_t memoryBytes) {
+                               bool headless, bool screenshot, std::uint64_t memoryBytes,
+                               bool record) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -215,7 +225,7 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     }
     const std::uint64_t needed =
         pictureMemoryBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           threads, headless, screenshot);
+                           threads, headless, screenshot, record);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
         return "'" + size + "' would need " + gibibytes(needed) +
@@ -247,6 +257,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string size;
     std::string screenshot;
     std::string dataDir;
+    std::string record;
     std::int64_t frames = 0;
     double timeStep = 0.0;
 
@@ -297,9 +308,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                    "Write the last presented frame to FILE as a PNG image")
         ->type_name("FILE.png")
         ->check(validator(checkWritableFile));
+    app.add_option("--record", record,
+                   "Also write every presented frame into a video, H.264 in FILE.mp4 or VP9 in "
+                   "FILE.webm, at the fixed clock's rate (1 / --time-step, which may be 0.001 "
+                   "to 10 s or 0) or 30 frames per second; made under a temporary name beside "
+                   "FILE and renamed when complete")
+        ->type_name("FILE")
+        ->check(validator(checkVideoFile));
     app.add_option("--data", dataDir,
-                   "Readable folder the image files are read from (default: .); a missing or "
-                   "broken image there gets one note on stderr and its fallback")
+                   "The one readable folder the image files are read from. Without it each "
+                   "image is looked for in the working directory, then in the program's own "
+                   "data folder: share/kestonia beside the folder of an installed program "
+                   "(/usr/bin/kestonia reads /usr/share/kestonia), or data/ beside a program "
+                   "in its build folder. A missing or broken image gets one note on stderr "
+                   "and its fallback")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
     app.add_option("--threads", options.threads,
@@ -336,7 +358,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         const SizeText parsed = *readSize(size);
         const std::string problem =
             pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
-                               options.headless, !screenshot.empty(), machineMemoryBytes());
+                               options.headless, !screenshot.empty(), machineMemoryBytes(),
+                               !record.empty());
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};
@@ -355,6 +378,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!dataDir.empty()) {
         options.dataDir = dataDir;
+    }
+    if (!record.empty()) {
+        const std::string problem = videoClockProblem(options.timeStep);
+        if (!problem.empty()) {
+            err << "kestonia: --record: " << problem << " (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        options.record = record;
     }
     return {options, 0};
 }

@@ -45,7 +45,8 @@ TEST(Options, NoOptionIsThePlainDemo) {
     EXPECT_FALSE(o.frames);
     EXPECT_FALSE(o.timeStep);
     EXPECT_FALSE(o.screenshot);
-    EXPECT_EQ(o.dataDir, ".");
+    EXPECT_FALSE(o.dataDir);  // searched for
+    EXPECT_FALSE(o.record);
     EXPECT_FALSE(frameLimit(o));
     EXPECT_TRUE(p.err.empty());
 }

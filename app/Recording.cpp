@@ -1,0 +1,42 @@
+#include "app/Recording.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
+                     std::ostream& err)
+    : options_(options), recorder_(std::move(recorder)) {
+    // A window shows its own progress; a redirected stderr keeps a clean log.
+    const std::optional<std::int64_t> limit = frameLimit(options);
+    if (options.headless && limit && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
+        progress_.emplace(err, *limit);
+    }
+}
+
+std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_t width,
+                                            std::uint32_t height, std::ostream& err) {
+    std::string error;
+    std::unique_ptr<VideoRecorder> recorder = VideoRecorder::start(
+        *options.record, width, height, videoFrameRateFor(options.timeStep), error);
+    if (!recorder) {
+        err << "kestonia: cannot record '" << options.record->string() << "': " << error << '\n';
+        return nullptr;
+    }
+    return std::unique_ptr<Recording>(new Recording(options, std::move(recorder), err));
+}
+
+bool Recording::add(const std::uint32_t* presentedFrame) {
+    if (!recorder_->add(presentedFrame)) return false;
+    if (progress_) progress_->frameDone(recorder_->framesAdded());
+    return true;
+}
+
+bool Recording::finish(std::ostream& err) {
+    if (progress_) progress_->finish();
+    std::string error;
+    if (recorder_->finish(error)) return true;
+    err << "kestonia: cannot write video '" << options_.record->string() << "': " << error << '\n';
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "app/Options.h"
+#include "app/RecordProgress.h"
+#include "app/VideoRecorder.h"
+
+// A --record run as the frame loop meets it: every presented frame goes into
+// the video, and a headless run on a terminal shows how far it has come.
+class Recording {
+public:
+    // Nothing, with one line on `err`, when the video cannot be started.
+    static std::unique_ptr<Recording> start(const Options& options, std::uint32_t width,
+                                            std::uint32_t height, std::ostream& err);
+
+    // False when the video can no longer be written; the run should end.
+    bool add(const std::uint32_t* presentedFrame);
+
+    // Completes the video under its name; false, with one line on `err`, when
+    // it could not be written (nothing is then left under that name).
+    bool finish(std::ostream& err);
+
+private:
+    Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
+              std::ostream& err);
+
+    const Options& options_;
+    std::unique_ptr<VideoRecorder> recorder_;
+    std::optional<RecordProgress> progress_;
+};
