@@ -32,8 +32,9 @@ std::string avError(int code) {
 
 // Chroma at full resolution: the demo's nearest-texel textures change colour
 // from pixel to pixel, and halving the chroma (4:2:0) keeps no more than
-// 38 dB of them even when lossless. These settings keep the first frame, a
-// key frame with the most detail, above 40 dB against the screenshot.
+// 38 dB of them even when lossless. These settings keep every frame about
+// 43 dB or more from the rendered one (PSNR in RGB), at any size; x264's
+// psychovisual tuning would trade up to 7 dB of that for the look of grain.
 struct EncoderChoice {
     const char* muxer;
     const char* encoder;
@@ -42,7 +43,7 @@ struct EncoderChoice {
 
 EncoderChoice encoderFor(VideoContainer container) {
     if (container == VideoContainer::Mp4) {
-        return {"mp4", "libx264", {{"preset", "veryfast"}, {"crf", "6"}}};
+        return {"mp4", "libx264", {{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "6"}}};
     }
     // Constant quality (no bit rate), at the encoder's real-time pace.
     return {"webm",
