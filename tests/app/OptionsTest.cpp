@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/VideoFormat.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(Options, ReadsEveryValue) {
     const std::string dir = testing::TempDir();
     const Parsed p = parse({"--size", "1281x721", "--frames", "300", "--time-step", "0.02",
                             "--start-time", "-4.5", "--screenshot", dir + "/shot.png", "--data",
-                            dir, "--fullscreen"});
+                            dir, "--fullscreen", "--record", dir + "/clip.webm"});
     ASSERT_TRUE(p.commandLine.options) << p.err;
     const Options& o = *p.commandLine.options;
     EXPECT_EQ(o.width, 1281);
@@ -66,6 +67,7 @@ TEST(Options, ReadsEveryValue) {
     EXPECT_EQ(o.screenshot, std::filesystem::path(dir + "/shot.png"));
     EXPECT_EQ(o.dataDir, std::filesystem::path(dir));
     EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.record, std::filesystem::path(dir + "/clip.webm"));
     EXPECT_EQ(frameLimit(o), 300);
 }
 
@@ -122,6 +124,14 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--time-step", "0.02", "--start-time", "-1e31"}, "--start-time"},
         {{"--time-step", "0.02", "--start-time", "-inf"}, "--start-time"},
         {{"--data", "/etc/hostname"}, "--data"},
+        {{"--record", testing::TempDir() + "/clip.avi"}, "--record"},
+        {{"--record", testing::TempDir() + "/clip"}, "--record"},
+        {{"--record", testing::TempDir() + "/.mp4/"}, "--record"},
+        {{"--record", "/nonexistent-folder/clip.mp4"}, "--record"},
+        {{"--record", ""}, "--record"},
+        // A video's frame rate cannot follow these clocks.
+        {{"--time-step", "20", "--record", testing::TempDir() + "/clip.mp4"}, "--record"},
+        {{"--time-step", "0.0005", "--record", testing::TempDir() + "/clip.webm"}, "--record"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -166,7 +176,9 @@ TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {
 TEST(Options, HelpStatesTheLimits) {
     const std::string help = parse({"--help"}).out;
     for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000",
-                              "0 to 1024", "0 to 1e20", "-1e30 to 1e30", "Readable folder"}) {
+                              "0 to 1024", "0 to 1e20", "-1e30 to 1e30", "readable folder",
+                              "working directory", "share/kestonia", "data/", ".mp4", ".webm",
+                              "0.001 to 10 s"}) {
         EXPECT_NE(help.find(limit), std::string::npos) << limit;
     }
 }
@@ -193,6 +205,15 @@ TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
               640u * 480u * (4 * 4 + 3) + Renderer::sampleMemoryBytes(640, 480, 4));
     // Each thread keeps the rows of the run it works on.
     EXPECT_GT(pictureMemoryBytes(640, 480, 8, true, false), pictureMemoryBytes(640, 480, 1, true, false));
+}
+
+TEST(PictureMemory, ARecordingAddsItsQueueAndEncoder) {
+    const std::uint64_t plain = pictureMemoryBytes(640, 480, 4, true, false);
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, true, false, true),
+              plain + videoMemoryBytes(640, 480));
+    EXPECT_GE(videoMemoryBytes(640, 480), 640u * 480u * 4 * videoQueueFrames);
+    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, true, false);
+    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, true, false, 2 * needed, true), "");
 }
 
 TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The real window under a private Xvfb server: it appears with its title and
 # size, shows moving frames, and a key press ends the program with 0 in time.
-# Usage: window_e2e.sh KESTONIA_BINARY [DATA_DIR]
+# Recording in a window ends with the key too, in a complete video.
+# Usage: window_e2e.sh KESTONIA_BINARY [DATA_DIR [VIDEO_PROBE]]
 set -euo pipefail
 
 exe=$1
 data=${2:-}
+probe=${3:-}
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -100,4 +102,18 @@ end_app_with_key
 [[ -s $work/shot.png ]] || fail "no screenshot was written"
 differing=$(compare -metric AE "$work/window.png" "$work/shot.png" null: 2>&1 || true)
 [[ $differing == 0 ]] || fail "the window does not show the rendered frame ($differing pixels differ)"
+
+# A recording in the window: the key ends it, and the video is complete, at
+# the window's size and the fixed clock's rate, under its own name only.
+if [[ -n $probe ]]; then
+    mkdir "$work/video"
+    start_app --time-step 0.04 --record "$work/video/window.mp4"
+    sleep 0.5
+    end_app_with_key
+    [[ $(ls "$work/video") == window.mp4 ]] || fail "the recording left: $(ls -a "$work/video")"
+    read -r got <<<"$("$probe" "$work/video/window.mp4")"
+    [[ $got =~ ^frames=([0-9]+)\ width=640\ height=480\ rate=25/1\ codec=h264$ ]] \
+        || fail "the window's video: $got"
+    (( BASH_REMATCH[1] >= 2 )) || fail "the window's video has only $got"
+fi
 echo "window e2e passed"
