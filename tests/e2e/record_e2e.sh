@@ -58,6 +58,36 @@ odd.MP4 161x121 0.03 100/3 h264
 LIST
 only_files "$work/videos" clip.mp4 clip.webm odd.MP4
 
+# A browser plays both (Chromium, headless, when it is installed): the first
+# frame decodes at the video's size.
+if command -v chromium >/dev/null; then
+    cat >"$work/videos/page.html" <<'PAGE'
+<html><body><div id="out">pending</div><script>
+const results = {};
+let left = 2;
+for (const name of ['clip.mp4', 'clip.webm']) {
+  const video = document.createElement('video');
+  video.muted = true;
+  const settle = (text) => {
+    results[name] = text;
+    if (--left == 0) document.getElementById('out').textContent = JSON.stringify(results);
+  };
+  video.onloadeddata = () => settle('decoded ' + video.videoWidth + 'x' + video.videoHeight);
+  video.onerror = () => settle('error ' + (video.error && video.error.code));
+  video.src = name;
+}
+</script></body></html>
+PAGE
+    played=$(timeout 60 chromium --headless=new --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
+        --allow-file-access-from-files --virtual-time-budget=5000 --dump-dom "file://$work/videos/page.html" \
+        2>/dev/null | grep -o '<div id="out">[^<]*' || true)
+    [[ $played == '<div id="out">{"clip.mp4":"decoded 320x240","clip.webm":"decoded 320x240"}' ]] \
+        || fail "the browser did not play both videos: $played"
+    rm -r "$work/videos/page.html" "$work/chromium"
+else
+    echo "skipped: playing in a browser (chromium is not installed)"
+fi
+
 # On the wall clock: 30 frames a second.
 "$exe" --headless --frames 5 --size 64x48 --record "$work/videos/wall.webm" >/dev/null 2>&1 \
     || fail "a recording on the wall clock failed"
