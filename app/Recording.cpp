@@ -2,8 +2,39 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
+
+namespace {
+
+// A signal handler can reach nothing but a flag like this one, so it lives
+// outside the recording; only one recording runs in a process at a time.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void noteInterrupt(int) { interrupted = 1; }
+
+// Catches the signal unless it was ignored when the program started (as in
+// a background job or under nohup), which it keeps.
+void catchUnlessIgnored(int signal) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+    struct sigaction caught {};
+    caught.sa_handler = noteInterrupt;
+    sigemptyset(&caught.sa_mask);
+    ::sigaction(signal, &caught, nullptr);
+}
+
+void restoreDefault(int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != noteInterrupt) return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+}
+
+}  // namespace
 
 Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
                      std::ostream& err)
@@ -12,6 +43,19 @@ Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> reco
     const std::optional<std::int64_t> limit = frameLimit(options);
     if (options.headless && limit && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
         progress_.emplace(err, *limit);
+    }
+    if (options.headless) {
+        interrupted = 0;
+        catchUnlessIgnored(SIGINT);
+        catchUnlessIgnored(SIGTERM);
+        catchesInterrupts_ = true;
+    }
+}
+
+Recording::~Recording() {
+    if (catchesInterrupts_) {
+        restoreDefault(SIGINT);
+        restoreDefault(SIGTERM);
     }
 }
 
@@ -29,6 +73,7 @@ std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_
 
 bool Recording::add(const std::uint32_t* presentedFrame) {
     if (!recorder_->add(presentedFrame)) return false;
+    if (interrupted != 0) return false;  // this frame is in: the video ends with it
     if (progress_) progress_->frameDone(recorder_->framesAdded());
     return true;
 }

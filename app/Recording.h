@@ -11,13 +11,21 @@
 
 // A --record run as the frame loop meets it: every presented frame goes into
 // the video, and a headless run on a terminal shows how far it has come.
+// Interrupting a headless recording (Ctrl-C, SIGTERM) ends the run as a key
+// would, with a complete video of the frames so far; a window has its own
+// way to end.
 class Recording {
 public:
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
     // Nothing, with one line on `err`, when the video cannot be started.
     static std::unique_ptr<Recording> start(const Options& options, std::uint32_t width,
                                             std::uint32_t height, std::ostream& err);
 
-    // False when the video can no longer be written; the run should end.
+    // False when the run should end: the video can no longer be written, or
+    // the run was interrupted.
     bool add(const std::uint32_t* presentedFrame);
 
     // Completes the video under its name; false, with one line on `err`, when
@@ -31,4 +39,5 @@ private:
     const Options& options_;
     std::unique_ptr<VideoRecorder> recorder_;
     std::optional<RecordProgress> progress_;
+    bool catchesInterrupts_ = false;
 };

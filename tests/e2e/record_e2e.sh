@@ -70,7 +70,9 @@ for (const name of ['clip.mp4', 'clip.webm']) {
   video.muted = true;
   const settle = (text) => {
     results[name] = text;
-    if (--left == 0) document.getElementById('out').textContent = JSON.stringify(results);
+    if (--left == 0) {
+      document.getElementById('out').textContent = results['clip.mp4'] + ', ' + results['clip.webm'];
+    }
   };
   video.onloadeddata = () => settle('decoded ' + video.videoWidth + 'x' + video.videoHeight);
   video.onerror = () => settle('error ' + (video.error && video.error.code));
@@ -81,7 +83,7 @@ PAGE
     played=$(timeout 60 chromium --headless=new --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
         --allow-file-access-from-files --virtual-time-budget=5000 --dump-dom "file://$work/videos/page.html" \
         2>/dev/null | grep -o '<div id="out">[^<]*' || true)
-    [[ $played == '<div id="out">{"clip.mp4":"decoded 320x240","clip.webm":"decoded 320x240"}' ]] \
+    [[ $played == '<div id="out">decoded 320x240, decoded 320x240' ]] \
         || fail "the browser did not play both videos: $played"
     rm -r "$work/videos/page.html" "$work/chromium"
 else
@@ -93,6 +95,28 @@ fi
     || fail "a recording on the wall clock failed"
 read -r got <<<"$("$probe" "$work/videos/wall.webm")"
 [[ $got == "frames=5 width=64 height=48 rate=30/1 codec=vp9" ]] || fail "wall clock: $got"
+
+# An interrupted headless recording (SIGTERM; Ctrl-C's SIGINT is handled the
+# same way but ignored in a script's background job) ends as a key would: exit
+# code 0 and a complete video of the frames so far, counted in the summary.
+mkdir "$work/stopped"
+"$exe" --headless --frames 1000000 --size 96x72 --time-step 0.04 \
+    --record "$work/stopped/clip.webm" >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 100); do
+    [[ -n $(ls -A "$work/stopped") ]] && break
+    sleep 0.1
+done
+sleep 0.5
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "an interrupted recording gave exit code $status: $(cat "$work/err")"
+frames=$(grep -Eo '^[0-9]+ frames in ' "$work/out" | grep -Eo '^[0-9]+') || fail "interrupted: no summary"
+only_files "$work/stopped" clip.webm
+read -r got <<<"$("$probe" "$work/stopped/clip.webm")"
+[[ $got == "frames=$frames width=96 height=72 rate=25/1 codec=vp9" ]] \
+    || fail "the interrupted recording of $frames frames: $got"
 
 # Bad names and folders: one line naming --record, exit code 2, nothing written.
 mkdir "$work/bad"
