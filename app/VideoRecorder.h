@@ -39,9 +39,10 @@ public:
 
     std::int64_t framesAdded() const { return framesAdded_; }
 
+private:
+    // The libraries' objects, the queue and the encoder thread.
     struct State;
 
-private:
     explicit VideoRecorder(std::unique_ptr<State> state);
 
     std::unique_ptr<State> state_;

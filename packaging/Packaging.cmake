@@ -4,6 +4,10 @@
 # The program finds its images in share/kestonia beside its bin folder, so the
 # layout below is fixed rather than taken from GNUInstallDirs.
 install(TARGETS kestonia RUNTIME DESTINATION bin)
+# An installed program keeps the path to a library linked from outside the
+# system's folders (clang's OpenMP runtime in /usr/lib/llvm-14/lib), so that
+# it runs with the very library it was built against.
+set_target_properties(kestonia PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION share/kestonia
         FILES_MATCHING PATTERN "*.tga")
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestonia.desktop DESTINATION share/applications)
