@@ -15,23 +15,15 @@ volatile std::sig_atomic_t interrupted = 0;
 extern "C" void noteInterrupt(int) { interrupted = 1; }
 
 // Catches the signal unless it was ignored when the program started (as in
-// a background job or under nohup), which it keeps.
-void catchUnlessIgnored(int signal) {
-    struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+// a background job or under nohup), which it keeps. True when caught, with
+// what was there before in `previous`.
+bool catchUnlessIgnored(int signal, struct sigaction& previous) {
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return false;
     struct sigaction caught {};
     caught.sa_handler = noteInterrupt;
+    caught.sa_flags = SA_RESTART;  // the encoder's writes carry on
     sigemptyset(&caught.sa_mask);
-    ::sigaction(signal, &caught, nullptr);
-}
-
-void restoreDefault(int signal) {
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != noteInterrupt) return;
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
+    return ::sigaction(signal, &caught, nullptr) == 0;
 }
 
 }  // namespace
@@ -46,17 +38,14 @@ Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> reco
     }
     if (options.headless) {
         interrupted = 0;
-        catchUnlessIgnored(SIGINT);
-        catchUnlessIgnored(SIGTERM);
-        catchesInterrupts_ = true;
+        caughtInterrupt_ = catchUnlessIgnored(SIGINT, previousInterrupt_);
+        caughtTerminate_ = catchUnlessIgnored(SIGTERM, previousTerminate_);
     }
 }
 
 Recording::~Recording() {
-    if (catchesInterrupts_) {
-        restoreDefault(SIGINT);
-        restoreDefault(SIGTERM);
-    }
+    if (caughtInterrupt_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
+    if (caughtTerminate_) ::sigaction(SIGTERM, &previousTerminate_, nullptr);
 }
 
 std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_t width,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -39,5 +41,9 @@ private:
     const Options& options_;
     std::unique_ptr<VideoRecorder> recorder_;
     std::optional<RecordProgress> progress_;
-    bool catchesInterrupts_ = false;
+    // What SIGINT and SIGTERM did before a headless recording caught them.
+    struct sigaction previousInterrupt_ {};
+    struct sigaction previousTerminate_ {};
+    bool caughtInterrupt_ = false;
+    bool caughtTerminate_ = false;
 };
