@@ -11,7 +11,7 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 # Seconds each fuzz target runs, e.g. make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 180
 
-.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench
+.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench package
 
 setup:
 	@bash scripts/setup.sh
@@ -70,6 +70,11 @@ soak: build
 # build/bench/kestonia_micro_bench.
 bench: build
 	bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
+
+# The Debian package of the Release build, in build/package/; its dependencies
+# are computed from the libraries the program links.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD)

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/ImagePath.h"
+#include "app/DataSearch.h"
 #include "material/BumpMap.h"
 #include "material/BumpedTexture.h"
 #include "material/Material.h"
@@ -13,8 +13,8 @@
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 
-DemoScene::DemoScene(const std::filesystem::path& dataDir) {
-    auto file = [&dataDir](const char* name) { return imagePath(dataDir, name); };
+DemoScene::DemoScene(const DataSearch& images) {
+    auto file = [&images](const char* name) { return images.imagePath(name); };
 
     // Coefficients in the constructors' order: ambient, diffuse, specular,
     // specularPower, emission, reflection, transmission. The background glows

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <memory>
 
 #include "scene/LightList.h"
 #include "scene/World.h"
 
+class DataSearch;
 class Light;
 class Material;
 class Renderer;
@@ -19,9 +19,9 @@ class Renderer;
 // light list itself exists, empty, from the start; nothing can tell.)
 class DemoScene {
 public:
-    // Reads the images from `dataDir`; a missing or unusable image leaves its
-    // material with the documented fallback.
-    explicit DemoScene(const std::filesystem::path& dataDir);
+    // Reads the images where `images` finds them; a missing or unusable image
+    // leaves its material with the documented fallback.
+    explicit DemoScene(const DataSearch& images);
     ~DemoScene();
 
     DemoScene(const DemoScene&) = delete;

@@ -1,14 +1,16 @@
 #include "app/FrameLoop.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
 #include "app/FrameViews.h"
-#include "app/ImagePath.h"
+#include "app/Recording.h"
 #include "app/RunSummary.h"
 #include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
@@ -54,10 +56,11 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     if (!window.open("Kestonia I", options.width, options.height)) {
         return 1;  // the kit has reported why
     }
-    window.loadFont(imagePath(options.dataDir, "terminal2_10x18.tga"));
+    const DataSearch images = DataSearch::forRun(options.dataDir);
+    window.loadFont(images.imagePath("terminal2_10x18.tga"));
     window.showFrameRate = true;
     window.gamma = 1.0f;
-    const Image logo(imagePath(options.dataDir, "Kestonia.tga"));
+    const Image logo(images.imagePath("Kestonia.tga"));
     // Once, from the size the kit chose when the window opened.
     const LogoPlacement logoPlacement = placeLogo(logo, window.width, window.height);
     // The renderer reads the window's size and gamma, so it comes after both.
@@ -66,7 +69,12 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);
     // The materials, the world with its planes and spheres, and the lights.
-    DemoScene scene(options.dataDir);
+    DemoScene scene(images);
+    std::unique_ptr<Recording> recording;
+    if (options.record) {
+        recording = Recording::start(options, window.width, window.height, err);
+        if (!recording) return 1;
+    }
 
     const std::optional<std::int64_t> limit = frameLimit(options);
     // Measured only for the summary line (every headless run has a limit),
@@ -109,6 +117,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         } else {
             keyPressed = endsPlainDemo(window) || keyPressed;
         }
+        // A video that can no longer be written ends the run.
+        if (recording && !recording->add(window.console->presentedFrame())) keyPressed = true;
 
         if (summarised) frameSeconds.add(wall.delta());
         ++framesShown;
@@ -119,6 +129,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     const double totalSeconds = wall.time();
 
     int exitCode = 0;
+    if (recording && !recording->finish(err)) exitCode = 1;
     if (options.screenshot) {
         std::string error;
         if (!writePng(*options.screenshot, window.console->presentedFrame(), window.width,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/InputScript.h"
+#include "app/VideoFormat.h"
 #include "kit/Console.h"
 #include "render/Renderer.h"
 
@@ -104,6 +105,13 @@ std::string checkWritableFile(const std::string& text) {
     return {};
 }
 
+std::string checkVideoFile(const std::string& text) {
+    if (!videoContainerFor(text)) {
+        return "'" + text + "': the name must end in .mp4 (H.264) or .webm (VP9)";
+    }
+    return checkWritableFile(text);
+}
+
 // CLI11 would accept "nan" and "inf" for a double, which would make every
 // clock reading meaningless, so both numbers are checked here first.
 std::string checkClockValue(const std::string& text, double lowest, double highest) {
@@ -185,23 +193,25 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
-                                 bool headless, bool screenshot, bool views) {
+                                 const PictureExtras& extras) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     // The surface, and the console's shown and next frame.
     std::uint64_t perPixel = 3 * sizeof(std::uint32_t);
-    if (!headless) {
+    if (!extras.headless) {
         perPixel += sizeof(std::uint32_t);  // the window's own frame buffer
     }
-    if (screenshot) {
+    if (extras.screenshot) {
         perPixel += 3;  // the RGB copy handed to the PNG writer
     }
     std::uint64_t viewBytes = 0;
-    if (views) {
+    if (extras.views) {
         perPixel += sizeof(std::uint32_t);  // the frame traced everywhere
         viewBytes = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *
                     (std::uint64_t{Renderer::gridSizeFor(height)} + 1) * sizeof(SampleClass);
     }
-    return pixels * perPixel + viewBytes + Renderer::sampleMemoryBytes(width, height, threads);
+    const std::uint64_t video = extras.record ? videoMemoryBytes(width, height) : 0;
+    return pixels * perPixel + viewBytes + video +
+           Renderer::sampleMemoryBytes(width, height, threads);
 }
 
 std::uint64_t machineMemoryBytes() {
@@ -214,8 +224,7 @@ std::uint64_t machineMemoryBytes() {
 }
 
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               bool headless, bool screenshot, std::uint64_t memoryBytes,
-                               bool views) {
+                               const PictureExtras& extras, std::uint64_t memoryBytes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -223,7 +232,7 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     }
     const std::uint64_t needed =
         pictureMemoryBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           threads, headless, screenshot, views);
+                           threads, extras);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
         return "'" + size + "' would need " + gibibytes(needed) +
@@ -257,6 +266,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string dataDir;
     std::string view;
     std::string inputFile;
+    std::string record;
     std::int64_t frames = 0;
     double timeStep = 0.0;
 
@@ -307,9 +317,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                    "Write the last presented frame to FILE as a PNG image")
         ->type_name("FILE.png")
         ->check(validator(checkWritableFile));
+    app.add_option("--record", record,
+                   "Also write every presented frame into a video, H.264 in FILE.mp4 or VP9 in "
+                   "FILE.webm, at the fixed clock's rate (1 / --time-step, which may be 0.001 "
+                   "to 10 s or 0) or 30 frames per second; made under a temporary name beside "
+                   "FILE and renamed when complete")
+        ->type_name("FILE")
+        ->check(validator(checkVideoFile));
     app.add_option("--data", dataDir,
-                   "Readable folder the image files are read from (default: .); a missing or "
-                   "broken image there gets one note on stderr and its fallback")
+                   "The one readable folder the image files are read from. Without it each "
+                   "image is looked for in the working directory, then in the program's own "
+                   "data folder: share/kestonia beside the folder of an installed program "
+                   "(/usr/bin/kestonia reads /usr/share/kestonia), or data/ beside a program "
+                   "in its build folder. A missing or broken image gets one note on stderr "
+                   "and its fallback")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
     app.add_option("--threads", options.threads,
@@ -364,7 +385,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         const bool views = options.explore || (!view.empty() && view != "picture");
         const std::string problem =
             pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
-                               options.headless, !screenshot.empty(), machineMemoryBytes(), views);
+                               PictureExtras{.headless = options.headless,
+                                             .screenshot = !screenshot.empty(),
+                                             .views = views,
+                                             .record = !record.empty()},
+                               machineMemoryBytes());
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};
@@ -397,6 +422,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             return {std::nullopt, 2};
         }
         options.inputScript = std::move(*script);
+    }
+    if (!record.empty()) {
+        const std::string problem = videoClockProblem(options.timeStep);
+        if (!problem.empty()) {
+            err << "kestonia: --record: " << problem << " (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        options.record = record;
     }
     return {options, 0};
 }

@@ -13,7 +13,8 @@
 
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
-// the images read from the working directory.
+// each image read from the working directory or else the program's own data
+// folder.
 struct Options {
     std::int32_t width = 0;   // 0 and 0: the kit's default size
     std::int32_t height = 0;
@@ -23,7 +24,10 @@ struct Options {
     std::optional<double> timeStep;  // set: the fixed-step clock
     double startTime = 0.0;
     std::optional<std::filesystem::path> screenshot;
-    std::filesystem::path dataDir = ".";
+    // Set: the one folder the images are read from.
+    std::optional<std::filesystem::path> dataDir;
+    // Set: every presented frame also goes into this video (.mp4 or .webm).
+    std::optional<std::filesystem::path> record;
     // Threads that share each frame; 0: every hardware thread.
     std::uint32_t threads = 0;
     // Trace every pixel instead of interpolating between agreeing neighbours.
@@ -42,14 +46,23 @@ struct Options {
 // refuse larger ones.
 inline constexpr std::uint32_t maxPictureSide = ptc::maxSide;
 
+// What a run keeps in memory beside the picture and its samples.
+struct PictureExtras {
+    bool headless = false;    // no window: no window frame buffer
+    bool screenshot = false;  // the copy handed to the PNG writer
+    bool views = false;       // the explorer, or a view other than the picture
+    bool record = false;      // the video's queue and encoder
+};
+
 // What a picture of this size keeps allocated while the demo runs: the
 // surface, the console's two frames, the window's own frame buffer (not
-// headless), the screenshot's copy (when one is written) and the rows of
-// samples the renderer's threads work on; with `views` (the explorer, or a
-// view other than the picture) also the difference view's frame traced
-// everywhere and the samples view's class of every point.
+// headless), the screenshot's copy (when one is written), the video's queue
+// and encoder (when recording), with views (the explorer, or a view other
+// than the picture) the difference view's frame traced everywhere and the
+// samples view's class of every point, and the rows of samples the
+// renderer's threads work on.
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
-                                 bool headless, bool screenshot, bool views = false);
+                                 const PictureExtras& extras);
 
 // The machine's physical memory in bytes (0 when it cannot be told).
 std::uint64_t machineMemoryBytes();
@@ -59,8 +72,7 @@ std::uint64_t machineMemoryBytes();
 // memory, leaving the rest to the system and to what the estimate leaves out
 // (thread stacks, libraries, the display's own copies).
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               bool headless, bool screenshot, std::uint64_t memoryBytes,
-                               bool views = false);
+                               const PictureExtras& extras, std::uint64_t memoryBytes);
 
 // The fixed clock's limits: every reading of even a very long run stays far
 // inside single precision, where the animation's trigonometry is defined

@@ -9,6 +9,7 @@ packages=(
     libsdl2-dev libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core libomp-dev
     xvfb xdotool imagemagick
     libclang-rt-14-dev valgrind gnuplot-nox
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev help2man man-db dpkg-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "display/DisplayWindow.h"
 #include "material/BumpedTexture.h"
@@ -34,7 +35,7 @@ struct DemoFixture {
         window.gamma = 1.0f;
         renderer = std::make_unique<Renderer>(window);
         DemoScene::configure(*renderer);
-        scene = std::make_unique<DemoScene>(data);
+        scene = std::make_unique<DemoScene>(DataSearch({data}));
     }
 
     std::vector<std::uint32_t> frame(float t) {

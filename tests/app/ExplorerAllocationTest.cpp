@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
 #include "app/FrameViews.h"
@@ -38,7 +39,7 @@ TEST(Allocation, InputAndViewsAllocateNothingPerFrame) {
         window.loadFont((data / "terminal2_10x18.tga").string());
         Renderer renderer(window);
         DemoScene::configure(renderer);
-        DemoScene scene(data);
+        DemoScene scene(DataSearch({data}));
         FrameViews views(renderer, window);
         ExplorerRun explorer(options, window, renderer);
         std::ostringstream out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/OffscreenWindow.h"
+#include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/FrameLoop.h"
 #include "app/Screenshot.h"
@@ -59,7 +60,7 @@ std::vector<std::uint32_t> demoFrame(std::uint32_t width, std::uint32_t height, 
     DemoScene::configure(renderer);
     renderer.setTraceAll(traceAll);
     testing::internal::CaptureStderr();  // the notes about missing images
-    DemoScene scene(noImages());
+    DemoScene scene(DataSearch({noImages()}));
     testing::internal::GetCapturedStderr();
     scene.animate(renderer, t);
     renderer.render(scene.root(), scene.lightList());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/VideoFormat.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -45,7 +46,8 @@ TEST(Options, NoOptionIsThePlainDemo) {
     EXPECT_FALSE(o.frames);
     EXPECT_FALSE(o.timeStep);
     EXPECT_FALSE(o.screenshot);
-    EXPECT_EQ(o.dataDir, ".");
+    EXPECT_FALSE(o.dataDir);  // searched for
+    EXPECT_FALSE(o.record);
     EXPECT_FALSE(frameLimit(o));
     EXPECT_TRUE(p.err.empty());
 }
@@ -54,7 +56,7 @@ TEST(Options, ReadsEveryValue) {
     const std::string dir = testing::TempDir();
     const Parsed p = parse({"--size", "1281x721", "--frames", "300", "--time-step", "0.02",
                             "--start-time", "-4.5", "--screenshot", dir + "/shot.png", "--data",
-                            dir, "--fullscreen"});
+                            dir, "--fullscreen", "--record", dir + "/clip.webm"});
     ASSERT_TRUE(p.commandLine.options) << p.err;
     const Options& o = *p.commandLine.options;
     EXPECT_EQ(o.width, 1281);
@@ -65,6 +67,7 @@ TEST(Options, ReadsEveryValue) {
     EXPECT_EQ(o.screenshot, std::filesystem::path(dir + "/shot.png"));
     EXPECT_EQ(o.dataDir, std::filesystem::path(dir));
     EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.record, std::filesystem::path(dir + "/clip.webm"));
     EXPECT_EQ(frameLimit(o), 300);
 }
 
@@ -158,6 +161,14 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--input", "/nonexistent-folder/flight.txt"}, "--input"},
         {{"--input", testing::TempDir()}, "--input"},
         {{"--input"}, "--input"},
+        {{"--record", testing::TempDir() + "/clip.avi"}, "--record"},
+        {{"--record", testing::TempDir() + "/clip"}, "--record"},
+        {{"--record", testing::TempDir() + "/.mp4/"}, "--record"},
+        {{"--record", "/nonexistent-folder/clip.mp4"}, "--record"},
+        {{"--record", ""}, "--record"},
+        // A video's frame rate cannot follow these clocks.
+        {{"--time-step", "20", "--record", testing::TempDir() + "/clip.mp4"}, "--record"},
+        {{"--time-step", "0.0005", "--record", testing::TempDir() + "/clip.webm"}, "--record"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -202,7 +213,9 @@ TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {
 TEST(Options, HelpStatesTheLimits) {
     const std::string help = parse({"--help"}).out;
     for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000",
-                              "0 to 1024", "0 to 1e20", "-1e30 to 1e30", "Readable folder"}) {
+                              "0 to 1024", "0 to 1e20", "-1e30 to 1e30", "readable folder",
+                              "working directory", "share/kestonia", "data/", ".mp4", ".webm",
+                              "0.001 to 10 s"}) {
         EXPECT_NE(help.find(limit), std::string::npos) << limit;
     }
 }
@@ -221,31 +234,42 @@ TEST(Options, AFolderThatCannotBeReadIsRefused) {
     EXPECT_NE(p.err.find("cannot be read"), std::string::npos) << p.err;
 }
 
+constexpr PictureExtras Headless{.headless = true};
+
 // The estimate counts the pixel buffers and the renderer's rows of samples.
 TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
-    EXPECT_EQ(pictureMemoryBytes(1, 1, 1, true, false), 3 * 4 + Renderer::sampleMemoryBytes(1, 1, 1));
+    EXPECT_EQ(pictureMemoryBytes(1, 1, 1, Headless), 3 * 4 + Renderer::sampleMemoryBytes(1, 1, 1));
     // A window adds its frame buffer, a screenshot its RGB copy.
-    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, false, true),
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.screenshot = true}),
               640u * 480u * (4 * 4 + 3) + Renderer::sampleMemoryBytes(640, 480, 4));
     // Each thread keeps the rows of the run it works on.
-    EXPECT_GT(pictureMemoryBytes(640, 480, 8, true, false), pictureMemoryBytes(640, 480, 1, true, false));
+    EXPECT_GT(pictureMemoryBytes(640, 480, 8, Headless), pictureMemoryBytes(640, 480, 1, Headless));
     // The views' frame traced everywhere and a class for each of 641 x 481 points.
-    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, true, false, true),
-              pictureMemoryBytes(640, 480, 4, true, false) + 640 * 480 * 4 + 641 * 481);
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.headless = true, .views = true}),
+              pictureMemoryBytes(640, 480, 4, Headless) + 640 * 480 * 4 + 641 * 481);
+}
+
+TEST(PictureMemory, ARecordingAddsItsQueueAndEncoder) {
+    const std::uint64_t plain = pictureMemoryBytes(640, 480, 4, Headless);
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.headless = true, .record = true}),
+              plain + videoMemoryBytes(640, 480));
+    EXPECT_GE(videoMemoryBytes(640, 480), 640u * 480u * 4 * videoQueueFrames);
+    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, Headless);
+    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, {.headless = true, .record = true}, 2 * needed), "");
 }
 
 TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {
-    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, true, false);
-    EXPECT_EQ(pictureSizeProblem(4096, 4096, 1, true, false, 2 * needed), "");
-    const std::string refused = pictureSizeProblem(4096, 4096, 1, true, false, 2 * needed - 1);
+    const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, Headless);
+    EXPECT_EQ(pictureSizeProblem(4096, 4096, 1, Headless, 2 * needed), "");
+    const std::string refused = pictureSizeProblem(4096, 4096, 1, Headless, 2 * needed - 1);
     EXPECT_NE(refused.find("'4096x4096' would need"), std::string::npos) << refused;
     EXPECT_NE(refused.find("half of this machine's"), std::string::npos) << refused;
     // The window's own frame buffer is what tips it over here.
-    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, false, false, 2 * needed), "");
+    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, {}, 2 * needed), "");
     // A machine that cannot tell its memory refuses only by the side limit.
-    EXPECT_EQ(pictureSizeProblem(16384, 16384, 1, false, true, 0), "");
-    EXPECT_NE(pictureSizeProblem(16385, 1, 1, true, false, 0), "");
-    EXPECT_NE(pictureSizeProblem(0, 1, 1, true, false, 0), "");
+    EXPECT_EQ(pictureSizeProblem(16384, 16384, 1, {.screenshot = true}, 0), "");
+    EXPECT_NE(pictureSizeProblem(16385, 1, 1, Headless, 0), "");
+    EXPECT_NE(pictureSizeProblem(0, 1, 1, Headless, 0), "");
 }
 
 // The largest picture needs some 7 GiB for its pixels and samples, far more
@@ -253,8 +277,8 @@ TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {
 TEST(PictureMemory, TheMachinesMemoryIsKnownAndBoundsTheSize) {
     const std::uint64_t memory = machineMemoryBytes();
     ASSERT_GT(memory, 0u);
-    EXPECT_NE(pictureSizeProblem(16384, 16384, 1, false, true, memory / 64), "");
-    EXPECT_EQ(pictureSizeProblem(640, 480, 1, false, true, memory), "");
+    EXPECT_NE(pictureSizeProblem(16384, 16384, 1, {.screenshot = true}, memory / 64), "");
+    EXPECT_EQ(pictureSizeProblem(640, 480, 1, {.screenshot = true}, memory), "");
 }
 
 }  // namespace

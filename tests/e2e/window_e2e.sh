@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The real window under a private Xvfb server: it appears with its title and
 # size, shows moving frames, and a key press ends the program with 0 in time.
-# Usage: window_e2e.sh KESTONIA_BINARY [DATA_DIR]
+# Recording in a window ends with the key too, in a complete video.
+# Usage: window_e2e.sh KESTONIA_BINARY [DATA_DIR [VIDEO_PROBE]]
 set -euo pipefail
 
 exe=$1
 data=${2:-}
+probe=${3:-}
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -135,4 +137,18 @@ echo "explorer in the window: camera from $x0 $y0 $z0 to $x1 $y1 $z1"
 awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
     'BEGIN { exit !(sqrt((d-a)^2 + (e-b)^2 + (f-c)^2) > 1) }' \
     || fail "keys in the window did not move the camera ($x0 $y0 $z0 to $x1 $y1 $z1)"
+
+# A recording in the window: the key ends it, and the video is complete, at
+# the window's size and the fixed clock's rate, under its own name only.
+if [[ -n $probe ]]; then
+    mkdir "$work/video"
+    start_app --time-step 0.04 --record "$work/video/window.mp4"
+    sleep 0.5
+    end_app_with_key
+    [[ $(ls "$work/video") == window.mp4 ]] || fail "the recording left: $(ls -a "$work/video")"
+    read -r got <<<"$("$probe" "$work/video/window.mp4")"
+    [[ $got =~ ^frames=([0-9]+)\ width=640\ height=480\ rate=25/1\ codec=h264$ ]] \
+        || fail "the window's video: $got"
+    (( BASH_REMATCH[1] >= 2 )) || fail "the window's video has only $got"
+fi
 echo "window e2e passed"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "app/Options.h"
+#include "app/RecordProgress.h"
+#include "app/VideoRecorder.h"
+
+// A --record run as the frame loop meets it: every presented frame goes into
+// the video, and a headless run on a terminal shows how far it has come.
+// Interrupting a headless recording (Ctrl-C, SIGTERM) ends the run as a key
+// would, with a complete video of the frames so far; a window has its own
+// way to end.
+class Recording {
+public:
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Nothing, with one line on `err`, when the video cannot be started.
+    static std::unique_ptr<Recording> start(const Options& options, std::uint32_t width,
+                                            std::uint32_t height, std::ostream& err);
+
+    // False when the run should end: the video can no longer be written, or
+    // the run was interrupted.
+    bool add(const std::uint32_t* presentedFrame);
+
+    // Completes the video under its name; false, with one line on `err`, when
+    // it could not be written (nothing is then left under that name).
+    bool finish(std::ostream& err);
+
+private:
+    Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
+              std::ostream& err);
+
+    const Options& options_;
+    std::unique_ptr<VideoRecorder> recorder_;
+    std::optional<RecordProgress> progress_;
+    // What SIGINT and SIGTERM did before a headless recording caught them.
+    struct sigaction previousInterrupt_ {};
+    struct sigaction previousTerminate_ {};
+    bool caughtInterrupt_ = false;
+    bool caughtTerminate_ = false;
+};
