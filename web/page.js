@@ -160,7 +160,7 @@
       },
       locateFile: (path) => folder + path,
       // The worker threads load the same script.
-      mainScriptUrlOrBlob: folder + 'kestonia.js',
+      mainScriptUrlOrBlob: new URL(folder + 'kestonia.js', window.location.href).href,
       onAbort: (what) => stop('kestonia: the program stopped: ' + what),
     };
     let program;
