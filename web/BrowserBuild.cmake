@@ -63,14 +63,21 @@ set(KESTONIA_WEB_LINK
   -sINITIAL_MEMORY=64MB
   -sDISABLE_EXCEPTION_CATCHING=0
   # The frame loop stays one loop: the key query hands the browser its turn
-  # and comes back, and only the calls on that path are rewritten for it.
+  # and comes back, and only the calls on that path (asyncify-only.json) are
+  # rewritten for it. The console's key() between the window's update and the
+  # backend is inlined by the optimiser, so it is not named there; were a
+  # call on the path left out, the first frame would fail, and every browser
+  # test with it.
   -sASYNCIFY=1
   "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json"
   -sASYNCIFY_STACK_SIZE=65536
   "--embed-file=${KESTONIA_WEB_DATA}@/data"
 )
 if(KESTONIA_WEB_THREADS)
-  list(APPEND KESTONIA_WEB_LINK -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=${KESTONIA_WEB_POOL_SIZE})
+  # Growing memory slows only JavaScript's reads of it, which here are one
+  # copy of each frame into the canvas.
+  list(APPEND KESTONIA_WEB_LINK -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=${KESTONIA_WEB_POOL_SIZE}
+       -Wno-pthreads-mem-growth)
 endif()
 target_link_options(kestonia PRIVATE ${KESTONIA_WEB_LINK})
 set_property(TARGET kestonia APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json)
