@@ -4,7 +4,13 @@
 # packed in.
 option(KESTONIA_WEB_THREADS "Share each frame among WebAssembly threads (needs cross-origin isolation)" ON)
 set(KESTONIA_WEB_DATA "" CACHE PATH "The generated images to pack into the program")
-set(KESTONIA_WEB_POOL_SIZE 16 CACHE STRING "Worker threads started with the page, before the program runs")
+# One worker per core the browser reports, started with the page: a thread
+# the program starts then takes one at once, where a new worker would need
+# the page's thread to return to the browser first, and the frame loop waits
+# on its threads instead. A thread beyond them fails to start (EAGAIN)
+# rather than hanging the page.
+set(KESTONIA_WEB_POOL_SIZE "navigator.hardwareConcurrency" CACHE STRING
+    "Worker threads started with the page, before the program runs (a number or a JavaScript expression)")
 if(NOT IS_DIRECTORY "${KESTONIA_WEB_DATA}")
   message(FATAL_ERROR "KESTONIA_WEB_DATA must name the folder of the generated images")
 endif()
@@ -77,7 +83,7 @@ if(KESTONIA_WEB_THREADS)
   # Growing memory slows only JavaScript's reads of it, which here are one
   # copy of each frame into the canvas.
   list(APPEND KESTONIA_WEB_LINK -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=${KESTONIA_WEB_POOL_SIZE}
-       -Wno-pthreads-mem-growth)
+       -sPTHREAD_POOL_SIZE_STRICT=2 -Wno-pthreads-mem-growth)
 endif()
 target_link_options(kestonia PRIVATE ${KESTONIA_WEB_LINK})
 set_property(TARGET kestonia APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json)
