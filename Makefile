@@ -15,7 +15,7 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 # Seconds each fuzz target runs, e.g. make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 180
 
-.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench web serve test-web
+.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench web serve test-web bench-web
 
 setup:
 	@bash scripts/setup.sh
@@ -90,6 +90,11 @@ serve: web
 
 test-web: build web
 	bash web/test.sh $(BUILD) $(WEB_BUILD)
+
+# The browser's frame rates against the native program's, side by side, in
+# build/bench/web_bench.csv; FRAMES and ROUNDS as for make bench.
+bench-web: build web
+	bash web/bench.sh $(BUILD) $(WEB_BUILD) $(BUILD)/bench/web_bench.csv $(or $(FRAMES),300) $(or $(ROUNDS),3)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_WORK)

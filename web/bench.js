@@ -13,6 +13,10 @@ const puppeteer = require('puppeteer-core');
 const [native, data, web, framesText = '300', roundsText = '3'] = process.argv.slice(2);
 const frames = Number(framesText);
 const rounds = Number(roundsText);
+if (!native || !data || !web || !Number.isInteger(frames) || frames < 1 || !Number.isInteger(rounds) || rounds < 1) {
+  console.error('bench-web: usage: bench.js NATIVE DATA WEB_BUILD [FRAMES] [ROUNDS] (whole numbers from 1 up)');
+  process.exit(2);
+}
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
 const sizes = ['640x480', '1280x720'];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/OffscreenKit.h"
@@ -168,6 +169,17 @@ TEST(WindowConsole, WithoutADisplayOpenFailsWithTheReason) {
         EXPECT_NE(std::string(error.what()).find("no display"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(console->isOpen());
+}
+
+TEST(CanvasBackend, IsRefusedClearlyOutsideTheBrowser) {
+    ptc::KitSettings settings;
+    settings.backend = ptc::Backend::Canvas;
+    try {
+        ptc::createConsole(settings);
+        FAIL() << "a canvas console was created in a native build";
+    } catch (const ptc::DynamicError& error) {
+        EXPECT_NE(std::string(error.what()).find("canvas"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -36,8 +36,15 @@ function startServer(extra = [], directory = WEB) {
   });
 }
 
+// Ctrl-C, as a user stops it; resolves with its exit code.
 function stopServer(server) {
-  if (server && server.process.exitCode === null) server.process.kill('SIGINT');
+  if (!server) return Promise.resolve(null);
+  if (server.process.exitCode !== null) return Promise.resolve(server.process.exitCode);
+  return new Promise((resolve) => {
+    server.process.removeAllListeners('exit');
+    server.process.on('exit', (code) => resolve(code));
+    server.process.kill('SIGINT');
+  });
 }
 
 // A GET with the path exactly as written (no normalising of "..").
@@ -115,8 +122,8 @@ describe('the page in headless Chromium', () => {
 
   after(async () => {
     if (browser) await browser.close();
-    stopServer(isolated);
-    stopServer(plain);
+    await stopServer(isolated);
+    await stopServer(plain);
     fs.rmSync(temp, {recursive: true, force: true});
   });
 
@@ -289,7 +296,7 @@ describe('the page in headless Chromium', () => {
         assert.doesNotMatch(reply, /outside/, climb);
       }
     } finally {
-      stopServer(server);
+      assert.equal(await stopServer(server), 0, 'Ctrl-C stops the server cleanly');
     }
   });
 });
