@@ -43,17 +43,19 @@
   }
 
   // The query as the program's arguments: "?size=640x480&trace-all" gives
-  // "--size 640x480 --trace-all". A flag given a value is passed on with it,
-  // so that the program's own parser names the fault, as it would on the
-  // command line. Returns the arguments, or a message for a name the page
-  // does not know.
+  // "--size=640x480 --trace-all". Each value is joined to its name, so that
+  // one that looks like an option ("?size=--data") stays a value and cannot
+  // pass the program an option the page does not take. A flag given a value
+  // is passed on with it, so that the program's own parser names the fault,
+  // as it would on the command line. Returns the arguments, or a message for
+  // a name the page does not know.
   function argumentsFromQuery(query) {
     const args = [];
     for (const [name, value] of new URLSearchParams(query)) {
-      if (FLAGS.has(name)) {
-        args.push(value === '' ? '--' + name : '--' + name + '=' + value);
-      } else if (VALUED.has(name)) {
-        args.push('--' + name, value);
+      if (FLAGS.has(name) && value === '') {
+        args.push('--' + name);
+      } else if (FLAGS.has(name) || VALUED.has(name)) {
+        args.push('--' + name + '=' + value);
       } else {
         const known = [...VALUED, ...FLAGS].join(', ');
         return {error: 'kestonia: the page takes no option "' + name + '" (it takes ' + known + ')'};

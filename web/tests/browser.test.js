@@ -215,13 +215,14 @@ describe('the page in headless Chromium', () => {
     [['time-step', '-1']],
     [['start-time', '1'], ['frames', '3']],
     [['trace-all', 'maybe']],
+    // A value that looks like an option stays a value.
+    [['size', '--data']],
+    [['frames', '--trace-all']],
   ];
   for (const options of badValues) {
     it('shows the program\'s message for ' + query(options), {timeout: TIMEOUT}, async () => {
-      // The flag given a value reaches the parser as --trace-all=maybe.
-      const args = options.flatMap(([name, value]) =>
-        name === 'trace-all' ? ['--' + name + '=' + value] : ['--' + name, value]);
-      const native = runNative(args.filter((a) => a !== '--headless'));
+      // Each value reaches the parser joined to its name, as in --size=12x.
+      const native = runNative(options.map(([name, value]) => '--' + name + '=' + value));
       assert.equal(native.status, 2, 'the native program refuses it too');
       const line = native.stderr.trim();
       assert.equal(line.split('\n').length, 1);
