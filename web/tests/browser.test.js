@@ -169,12 +169,13 @@ describe('the page in headless Chromium', () => {
     await page.close();
   });
 
-  // Several times and sizes, adaptive and tracing every pixel, in both builds.
+  // Several times and sizes, adaptive and tracing every pixel, in both builds
+  // and with several threads.
   const frames = [
     {server: 'isolated', options: [['size', '640x480'], ['time-step', '0.05'], ['frames', '3']]},
-    {server: 'isolated', options: [['size', '1280x720'], ['start-time', '52'], ['time-step', '0.02'], ['frames', '2']]},
+    {server: 'isolated', options: [['size', '1280x720'], ['start-time', '52'], ['time-step', '0.02'], ['frames', '2'], ['threads', '4']]},
     {server: 'isolated', options: [['size', '320x240'], ['start-time', '13'], ['time-step', '0.05'], ['frames', '4'], ['trace-all']]},
-    {server: 'isolated', options: [['size', '203x97'], ['start-time', '300'], ['time-step', '0.1'], ['frames', '2']]},
+    {server: 'isolated', options: [['size', '203x97'], ['start-time', '300'], ['time-step', '0.1'], ['frames', '2'], ['threads', '3']]},
     {server: 'plain', options: [['size', '640x480'], ['start-time', '29'], ['time-step', '0.05'], ['frames', '3'], ['trace-all']]},
   ];
   for (const {server, options} of frames) {
