@@ -165,6 +165,10 @@ describe('the page in headless Chromium', () => {
     assert.ok(result.summaryShown);
     assert.match(result.summary, /^7 frames in [0-9.]+ s: [0-9.]+ fps \(frame time median/);
     assert.ok(result.againShown, 'a button to run again');
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    const again = await finished(page);
+    assert.equal(again.state, 'ended', again.message);
+    assert.match(again.summary, /^7 frames in /);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
