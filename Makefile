@@ -4,6 +4,10 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 THREAD_BUILD := build-thread
 FUZZ_BUILD := build-fuzz
+WEB_BUILD := build-web
+WEB_WORK := build-web-work
+# make serve's port, e.g. make serve PORT=8080
+PORT ?= 8000
 JOBS ?= $(shell nproc)
 # Extra options for the demo, e.g. make run ARGS="--size 1280x720"
 ARGS ?=
@@ -11,7 +15,8 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 # Seconds each fuzz target runs, e.g. make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 180
 
-.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench package
+.PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench package web serve \
+	test-web bench-web
 
 setup:
 	@bash scripts/setup.sh
@@ -76,5 +81,26 @@ bench: build
 package: build
 	cmake --build $(BUILD) --target package
 
+# The demo in a web browser: the page and the program built with Emscripten
+# (with and without WebAssembly threads) into build-web/, served on
+# 127.0.0.1 with the cross-origin isolation headers threads need, and tested
+# in headless Chromium. The native build makes the images first.
+web: setup
+	@bash scripts/setup.sh web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS) --target kestonia_images
+	bash web/build.sh $(BUILD)/data $(WEB_BUILD) $(WEB_WORK) $(JOBS)
+
+serve: web
+	python3 web/serve.py --directory $(WEB_BUILD) --port $(PORT)
+
+test-web: build web
+	bash web/test.sh $(BUILD) $(WEB_BUILD)
+
+# The browser's frame rates against the native program's, side by side, in
+# build/bench/web_bench.csv; FRAMES and ROUNDS as for make bench.
+bench-web: build web
+	bash web/bench.sh $(BUILD) $(WEB_BUILD) $(BUILD)/bench/web_bench.csv $(or $(FRAMES),300) $(or $(ROUNDS),3)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_WORK)

@@ -1,9 +1,9 @@
 #include "app/DemoScene.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/DataSearch.h"
+#include "core/RoundedMaths.h"
 #include "material/BumpMap.h"
 #include "material/BumpedTexture.h"
 #include "material/Material.h"
@@ -91,11 +91,11 @@ void DemoScene::animate(Renderer& renderer, float t) {
     // The camera circles at radius 230 once every ~63 s while its height swings
     // between 52 and 252, so it stays inside the room and outside every ball.
     renderer.setPosition(
-        {230.0f * std::cos(t), 230.0f * std::sin(t), 100.0f * std::sin(0.1f * t) + 152.0f, 1.0f});
-    renderer.lookAt({240.0f * std::sin(0.55f * t), -128.0f * std::cos(0.6f * t),
-                     48.0f * std::cos(0.05f * t) + 64.0f, 1.0f},
-                    {0.0f, std::cos(0.005f * t), -1.0f, 0.0f});
-    movingLights[0]->position = {0.0f, 230.0f * std::cos(1.6f * t), 230.0f, 1.0f};
-    movingLights[1]->position = {230.0f, -230.0f, 100.0f * std::cos(2.1f * t) + 128.0f, 1.0f};
-    movingLights[2]->position = {230.0f * std::cos(3.25f * t), -230.0f, 230.0f, 1.0f};
+        {230.0f * roundedCos(t), 230.0f * roundedSin(t), 100.0f * roundedSin(0.1f * t) + 152.0f, 1.0f});
+    renderer.lookAt({240.0f * roundedSin(0.55f * t), -128.0f * roundedCos(0.6f * t),
+                     48.0f * roundedCos(0.05f * t) + 64.0f, 1.0f},
+                    {0.0f, roundedCos(0.005f * t), -1.0f, 0.0f});
+    movingLights[0]->position = {0.0f, 230.0f * roundedCos(1.6f * t), 230.0f, 1.0f};
+    movingLights[1]->position = {230.0f, -230.0f, 100.0f * roundedCos(2.1f * t) + 128.0f, 1.0f};
+    movingLights[2]->position = {230.0f * roundedCos(3.25f * t), -230.0f, 230.0f, 1.0f};
 }

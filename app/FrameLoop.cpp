@@ -77,10 +77,12 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     }
 
     const std::optional<std::int64_t> limit = frameLimit(options);
-    // Measured only for the summary line (every headless run has a limit),
-    // in memory that does not grow. The wall clock, whatever drives the
+    // Measured only for the summary line (every headless run has a limit,
+    // and the page shows the summary of every run however it ended), in
+    // memory that does not grow. The wall clock, whatever drives the
     // animation.
-    const bool summarised = limit.has_value() || (options.explore && options.stats);
+    const bool summarised = limit.has_value() || (options.explore && options.stats) ||
+                            kit.backend == ptc::Backend::Canvas;
     FrameTimes frameSeconds;
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.

@@ -6,7 +6,11 @@
 #include "kit/OffscreenConsole.h"
 #include "kit/PixelCopy.h"
 #include "kit/PresentationLog.h"
+#ifdef __EMSCRIPTEN__
+#include "kit/CanvasConsole.h"
+#else
 #include "kit/WindowConsole.h"
+#endif
 
 namespace ptc {
 
@@ -144,7 +148,14 @@ std::unique_ptr<Console> createConsole(const KitSettings& settings) {
     if (settings.backend == Backend::Offscreen) {
         return std::make_unique<OffscreenConsole>(settings);
     }
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<CanvasConsole>(settings);
+#else
+    if (settings.backend == Backend::Canvas) {
+        throw DynamicError("cannot open a canvas: this build has no browser");
+    }
     return std::make_unique<WindowConsole>(settings);
+#endif
 }
 
 }  // namespace ptc

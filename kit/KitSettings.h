@@ -17,7 +17,15 @@ class PresentationLog;
 enum class Backend {
     Window,     // a real window on the desktop (SDL2)
     Offscreen,  // no display needed; frames stay in memory
+    Canvas,     // a web page's canvas (only in the browser build)
 };
+
+// Where the plain demo shows its frames on this platform.
+#ifdef __EMSCRIPTEN__
+inline constexpr Backend platformBackend = Backend::Canvas;
+#else
+inline constexpr Backend platformBackend = Backend::Window;
+#endif
 
 // A clock that advances by a fixed step per time query instead of following
 // the wall clock, so that a run and its frame-rate text can be repeated exactly.
@@ -27,9 +35,10 @@ struct FixedClockSettings {
 };
 
 // How the kit behaves for one program run. Passed by value to whoever creates
-// kit objects; the defaults give a real window and the steady wall clock.
+// kit objects; the defaults give the platform's own window (a desktop window, or the page's
+// canvas in the browser) and the steady wall clock.
 struct KitSettings {
-    Backend backend = Backend::Window;
+    Backend backend = platformBackend;
     // Window backend: show the picture scaled to the whole screen, aspect kept.
     bool fullscreen = false;
     // Offscreen backend: the key query answers true once this many frames have

@@ -4,13 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // Texture coordinate to texel column or row: truncation toward zero. A plain
 // cast is undefined for NaN and for values beyond the int range, which a
 // degenerate ray can produce; the SSE conversion is the same single
 // instruction and answers INT32_MIN for them, which then wraps like any other
 // value.
-inline std::int32_t truncateToInt32(float value) { return _mm_cvtt_ss2si(_mm_set_ss(value)); }
+// WebAssembly has no such instruction, and Emscripten's stand-in for it
+// rounds as well; the range test gives the same answers directly (NaN fails
+// both comparisons).
+inline std::int32_t truncateToInt32(float value) {
+#ifdef __EMSCRIPTEN__
+    return value >= -2147483648.0f && value < 2147483648.0f ? static_cast<std::int32_t>(value)
+                                                           : std::numeric_limits<std::int32_t>::min();
+#else
+    return _mm_cvtt_ss2si(_mm_set_ss(value));
+#endif
+}
 
 // `value` wrapped into 0 .. size - 1, negative values counting back from the
 // end, exactly as a mask does for a power-of-two size. `size` must be > 0.

@@ -1,5 +1,7 @@
 #include <immintrin.h>
+#ifdef _OPENMP
 #include <omp.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -77,8 +79,13 @@ void Renderer::render(const SceneObject& root, const LightList& lights, std::uin
     if (threadCount == 1) {
         renderShare(share, 0);
     } else {
+#ifdef _OPENMP
 #pragma omp parallel num_threads(threadCount)
         renderShare(share, static_cast<std::uint32_t>(omp_get_thread_num()));
+#else
+        // A build without OpenMP (the browser's) does every task on this thread.
+        renderShare(share, 0);
+#endif
     }
 
     frameCounters = {};

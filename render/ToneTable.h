@@ -2,6 +2,9 @@
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#ifdef __EMSCRIPTEN__
+#include <wasm_simd128.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -54,7 +57,7 @@ public:
         const __m128 low = _mm_max_ps(scaled, _mm_setzero_ps());
         const __m128 held = _mm_min_ps(low, _mm_set1_ps(65535.0f));
         // Every index fits in 16 bits: each is taken straight from its lane.
-        const __m128i index = _mm_cvttps_epi32(held);
+        const __m128i index = truncateHeld(held);
         return std::uint32_t{entries[_mm_extract_epi16(index, 0)]} << 16 |
                std::uint32_t{entries[_mm_extract_epi16(index, 2)]} << 8 |
                entries[_mm_extract_epi16(index, 4)];
@@ -66,7 +69,18 @@ private:
     static __m128i indices(__m128 channels) {
         const __m128 scaled = _mm_mul_ps(channels, _mm_set1_ps(255.0f));
         const __m128 low = _mm_max_ps(scaled, _mm_setzero_ps());
-        return _mm_cvttps_epi32(_mm_min_ps(low, _mm_set1_ps(65535.0f)));
+        return truncateHeld(_mm_min_ps(low, _mm_set1_ps(65535.0f)));
+    }
+
+    // Truncation of lanes already held in 0 .. 65535, where WebAssembly's own
+    // conversion gives the SSE one's answer; Emscripten's stand-in for the SSE
+    // one checks every lane for the out-of-range case one at a time.
+    static __m128i truncateHeld(__m128 held) {
+#ifdef __EMSCRIPTEN__
+        return (__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)held);
+#else
+        return _mm_cvttps_epi32(held);
+#endif
     }
 
     template <int lane>

@@ -1,9 +1,9 @@
 #include "scene/Sphere.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/Ray.h"
+#include "core/RoundedMaths.h"
 
 Sphere::Sphere(const Vector4& centre, float radius, Material* material, float refractiveIndex)
     : SceneObject(centre, radius, material, refractiveIndex) {
@@ -15,8 +15,8 @@ HitRecord Sphere::hitAt(const Ray& ray, float d) const {
     const Vector4 P = ray.pointAt(d);
     const Vector4 N = scale(P - position, 1.0f / size);
     // Rounding at the poles can push N.z just past 1, where acos is NaN.
-    const float theta = std::acos(std::clamp(N.z, -1.0f, 1.0f));
-    const float phi = std::atan2(N.x, N.y);
+    const float theta = roundedAcos(std::clamp(N.z, -1.0f, 1.0f));
+    const float phi = roundedAtan2(N.x, N.y);
 
     HitRecord hit;
     hit.point = P;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Ray.h"
+#include "core/RoundedMaths.h"
 
 World::World(Material* material, float refractiveIndex)
     : SceneObject({0.0f, 0.0f, 0.0f, 1.0f}, -1.0f, material, refractiveIndex) {}
@@ -16,12 +17,12 @@ HitRecord World::hitAt(const Ray& ray, float d) const {
     if (d <= hitEpsilon) return {};
     const Vector4 D = ray.direction;
     // Rounding can push a unit component just past 1, where acos is NaN.
-    const float theta = std::acos(std::clamp(D.z, -1.0f, 1.0f));
-    const float s = std::sin(theta);
+    const float theta = roundedAcos(std::clamp(D.z, -1.0f, 1.0f));
+    const float s = roundedSin(theta);
     // Along the z axis s is 0; the fallback also covers |D.x| reaching |s| by rounding.
     float c = 1.0f;
     if (std::fabs(D.x) < std::fabs(s)) c = D.x / s;
-    float phi = std::acos(std::clamp(c, -1.0f, 1.0f));
+    float phi = roundedAcos(std::clamp(c, -1.0f, 1.0f));
     if (D.y < 0.0f) phi = -phi;
 
     HitRecord hit;

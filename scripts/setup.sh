@@ -12,6 +12,15 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev help2man man-db dpkg-dev
 )
 
+# `setup.sh web`: what the browser build and its tests need besides. Node
+# and npm may come from elsewhere than Debian (npm then ships with node):
+# only a missing command asks for the Debian package.
+if [[ ${1:-} == web ]]; then
+    packages=(emscripten chromium python3)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

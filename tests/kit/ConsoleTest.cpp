@@ -172,6 +172,17 @@ TEST(WindowConsole, WithoutADisplayOpenFailsWithTheReason) {
     EXPECT_FALSE(console->isOpen());
 }
 
+TEST(CanvasBackend, IsRefusedClearlyOutsideTheBrowser) {
+    ptc::KitSettings settings;
+    settings.backend = ptc::Backend::Canvas;
+    try {
+        ptc::createConsole(settings);
+        FAIL() << "a canvas console was created in a native build";
+    } catch (const ptc::DynamicError& error) {
+        EXPECT_NE(std::string(error.what()).find("canvas"), std::string::npos);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,147 @@
+#include "kit/CanvasConsole.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+
+#include "kit/BrowserKeyName.h"
+#include "kit/DynamicError.h"
+
+namespace {
+
+// Sizes the page's canvas to the frame; false when the page has none.
+EM_JS(int, kestoniaOpenCanvas, (const char* title, int width, int height), {
+    var canvas = document.getElementById('screen');
+    if (!canvas || !canvas.getContext) return 0;
+    var context = canvas.getContext('2d');
+    if (!context) return 0;
+    canvas.width = width;
+    canvas.height = height;
+    document.title = UTF8ToString(title);
+    // One picture object for the whole run: a frame copies into it.
+    Module['kestoniaCanvas'] = {context: context, image: context.createImageData(width, height)};
+    return 1;
+});
+
+// The heap may be shared among threads, which a canvas does not take directly,
+// so each frame is copied into the canvas's own picture first.
+EM_JS(void, kestoniaShowFrame, (const unsigned char* rgba, int width, int height), {
+    var screen = Module['kestoniaCanvas'];
+    screen.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    screen.context.putImageData(screen.image, 0, 0);
+});
+
+EM_JS(void, kestoniaCloseCanvas, (), { delete Module['kestoniaCanvas']; });
+
+// Gives the browser its turn: it paints, runs its timers and delivers input,
+// then the program goes on at once. A message is used rather than a timer,
+// which browsers hold back by several milliseconds when timers follow one
+// another, or an animation frame, which would tie the frame rate to the
+// display's.
+EM_ASYNC_JS(void, kestoniaYieldToBrowser, (), {
+    var channel = Module['kestoniaYield'];
+    if (!channel) {
+        channel = Module['kestoniaYield'] = new MessageChannel();
+        channel.port1.start();
+    }
+    await new Promise(function(resolve) {
+        channel.port1.onmessage = resolve;
+        channel.port2.postMessage(0);
+    });
+});
+
+}  // namespace
+
+namespace ptc {
+
+CanvasConsole::CanvasConsole(const KitSettings& settings) : Console(settings) {}
+
+CanvasConsole::~CanvasConsole() {
+    // Here rather than in the base, while this backend's own members still exist.
+    close();
+}
+
+void CanvasConsole::openBackend(const std::string& title, int width, int height) {
+    if (kestoniaOpenCanvas(title.c_str(), width, height) == 0) {
+        throw DynamicError("cannot open a canvas: the page has no canvas with id \"screen\"");
+    }
+    rgba_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    keyPending_ = false;
+    listening_ = true;
+    const bool keys = emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                                      &CanvasConsole::onKey) ==
+                          EMSCRIPTEN_RESULT_SUCCESS &&
+                      emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                                    &CanvasConsole::onKey) ==
+                          EMSCRIPTEN_RESULT_SUCCESS;
+    // Motion over the canvas only: the explorer turns while the left button
+    // drags across the picture, not across the page around it.
+    const bool mouse = emscripten_set_mousemove_callback("#screen", this, false,
+                                                         &CanvasConsole::onMouseMove) ==
+                       EMSCRIPTEN_RESULT_SUCCESS;
+    if (!keys || !mouse) {
+        stopListening();
+        kestoniaCloseCanvas();
+        throw DynamicError("cannot open a canvas: key and mouse input are not available");
+    }
+}
+
+void CanvasConsole::presentBackend(const std::uint32_t* frame, int width, int height) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::uint8_t* out = rgba_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = frame[i];
+        out[4 * i + 0] = static_cast<std::uint8_t>(pixel >> 16);
+        out[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
+        out[4 * i + 2] = static_cast<std::uint8_t>(pixel);
+        out[4 * i + 3] = 0xff;
+    }
+    kestoniaShowFrame(rgba_.data(), width, height);
+}
+
+bool CanvasConsole::keyBackend() {
+    // The browser delivers key events only while it has its turn.
+    kestoniaYieldToBrowser();
+    return keyPending_;
+}
+
+void CanvasConsole::stopListening() noexcept {
+    if (!listening_) return;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+    emscripten_set_mousemove_callback("#screen", nullptr, false, nullptr);
+    listening_ = false;
+}
+
+void CanvasConsole::closeBackend() noexcept {
+    stopListening();
+    kestoniaCloseCanvas();
+    rgba_ = {};
+    keyPending_ = false;
+}
+
+int CanvasConsole::onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console) {
+    auto* self = static_cast<CanvasConsole*>(console);
+    const KeyName name = browserKeyName(event->code);
+    if (eventType == EMSCRIPTEN_EVENT_KEYUP) {
+        self->postEvent(Event::keyUp(name.view()));
+        return 0;
+    }
+    // A key held down repeats; it is down until it is up.
+    if (event->repeat) return 0;
+    self->postEvent(Event::keyDown(name.view()));
+    self->keyPending_ = true;
+    // The browser's own keys (reload, tabs, developer tools) keep working.
+    return 0;
+}
+
+int CanvasConsole::onMouseMove(int, const EmscriptenMouseEvent* event, void* console) {
+    auto* self = static_cast<CanvasConsole*>(console);
+    self->postEvent(Event::motion(static_cast<std::int32_t>(event->movementX),
+                                  static_cast<std::int32_t>(event->movementY),
+                                  (event->buttons & 1) != 0));
+    return 0;
+}
+
+}  // namespace ptc

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/Console.h"
+
+struct EmscriptenKeyboardEvent;
+struct EmscriptenMouseEvent;
+
+namespace ptc {
+
+// The page's canvas (id "screen") in the browser build. Each update puts the
+// frame into the canvas; each key query hands the browser its turn, so that
+// it shows the canvas and delivers key events while the frame loop runs on
+// the page's own thread. Keys go into the event queue by the kit's names, and
+// so does the mouse moving over the canvas; any key also counts as a key
+// press for the plain demo.
+class CanvasConsole final : public Console {
+public:
+    explicit CanvasConsole(const KitSettings& settings);
+    ~CanvasConsole() override;
+
+private:
+    void openBackend(const std::string& title, int width, int height) override;
+    void presentBackend(const std::uint32_t* frame, int width, int height) override;
+    bool keyBackend() override;
+    void closeBackend() noexcept override;
+
+    static int onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console);
+    static int onMouseMove(int eventType, const EmscriptenMouseEvent* event, void* console);
+    void stopListening() noexcept;
+
+    // The frame as the canvas takes it: red, green, blue, opaque alpha.
+    std::vector<std::uint8_t> rgba_;
+    bool listening_ = false;
+    bool keyPending_ = false;
+};
+
+}  // namespace ptc

@@ -1,0 +1,98 @@
+// Frames per second of the browser build in headless Chromium against the
+// native program, side by side: each round runs every configuration once in
+// both, taking turns, and each figure is the median over the rounds of the
+// runs' median frame times.
+//   node web/bench.js NATIVE DATA WEB_BUILD [FRAMES] [ROUNDS]
+'use strict';
+
+const {spawn, spawnSync} = require('node:child_process');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const [native, data, web, framesText = '300', roundsText = '3'] = process.argv.slice(2);
+const frames = Number(framesText);
+const rounds = Number(roundsText);
+if (!native || !data || !web || !Number.isInteger(frames) || frames < 1 || !Number.isInteger(rounds) || rounds < 1) {
+  console.error('bench-web: usage: bench.js NATIVE DATA WEB_BUILD [FRAMES] [ROUNDS] (whole numbers from 1 up)');
+  process.exit(2);
+}
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
+const sizes = ['640x480', '1280x720'];
+const threadCounts = [1, cores];
+
+function medianFrameMs(summary) {
+  const found = /frame time median ([0-9.]+) ms/.exec(summary);
+  if (!found) throw new Error('no frame time in: ' + summary);
+  return Number(found[1]);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function startServer(extra) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(__dirname, 'serve.py'), '--directory', web, '--port', '0', ...extra],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const found = /at (http:\/\/[^ ]+\/)/.exec(text);
+      if (found) resolve({url: found[1], process: server});
+    });
+    server.on('exit', (code) => reject(new Error('server ended with ' + code)));
+  });
+}
+
+(async () => {
+  const isolated = await startServer([]);
+  const plain = await startServer(['--no-isolation']);
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const runs = new Map();
+  const record = (key, ms) => {
+    if (!runs.has(key)) runs.set(key, []);
+    runs.get(key).push(ms);
+  };
+  async function inBrowser(server, size, threads) {
+    const page = await browser.newPage();
+    await page.goto(server.url + 'index.html?size=' + size + '&threads=' + threads + '&frames=' + frames +
+                    '&time-step=0.02');
+    await page.waitForFunction(() => ['ended', 'failed'].includes(document.body.dataset.state),
+                               {timeout: 600000});
+    const summary = await page.evaluate(() => document.getElementById('summary').textContent ||
+                                              document.getElementById('message').textContent);
+    await page.close();
+    return medianFrameMs(summary);
+  }
+  for (let round = 0; round < rounds; ++round) {
+    for (const size of sizes) {
+      for (const threads of threadCounts) {
+        const run = spawnSync(native, ['--headless', '--data', data, '--size', size, '--threads', String(threads),
+                                       '--frames', String(frames), '--time-step', '0.02'], {encoding: 'utf8'});
+        if (run.status !== 0) throw new Error('native run failed: ' + run.stderr);
+        record(size + ' native ' + threads, medianFrameMs(run.stdout));
+        record(size + ' threads-build ' + threads, await inBrowser(isolated, size, threads));
+        if (threads === 1) record(size + ' single-build 1', await inBrowser(plain, size, 1));
+      }
+    }
+    process.stderr.write('round ' + (round + 1) + ' of ' + rounds + ' done\n');
+  }
+  await browser.close();
+  isolated.process.kill('SIGINT');
+  plain.process.kill('SIGINT');
+
+  console.log('size,program,threads,median_ms,fps');
+  for (const [key, values] of runs) {
+    const [size, program, threads] = key.split(' ');
+    const ms = median(values);
+    console.log([size, program, threads, ms.toFixed(2), (1000 / ms).toFixed(1)].join(','));
+  }
+})().catch((error) => {
+  console.error('bench-web: ' + error.message);
+  process.exit(1);
+});
