@@ -42,13 +42,11 @@ test-sanitize: setup
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 # The same suite under ThreadSanitizer, for the frames shared among threads.
-# LLVM's OpenMP runtime is not instrumented and asks for its own reports to
-# be left out.
 test-thread: setup
 	cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DKESTONIA_TSAN=ON
 	cmake --build $(THREAD_BUILD) -j$(JOBS)
-	TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
+	TSAN_OPTIONS=halt_on_error=1 \
 	ctest --test-dir $(THREAD_BUILD) --output-on-failure -j$(JOBS)
 
 # The four image readers under libFuzzer (clang, its own build folder), all at
