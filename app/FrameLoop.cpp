@@ -47,6 +47,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     DemoScene::configure(renderer);
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);
+    if (options.simd) renderer.setSimdTarget(*options.simd);
     // The materials, the world with its planes and spheres, and the lights.
     DemoScene scene(options.dataDir);
 
@@ -96,7 +97,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     if (summarised) {
         const std::string extra =
             options.stats ? formatRayStatistics(counted, frameSeconds.count()) + ' ' +
-                                formatRenderTimes(*renderSeconds)
+                                formatRenderTimes(*renderSeconds) + " [simd " +
+                                std::string(simdTargetName(renderer.getSimdTarget())) + "]"
                           : std::string();
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/SimdOption.h"
 #include "kit/Console.h"
 #include "render/Renderer.h"
 
@@ -314,6 +315,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("--stats", options.stats,
                  "Add the points traced and interpolated and the rays of each kind, per "
                  "frame, and the render step's own times to the summary line");
+    std::string simd = "auto";
+    app.add_option("--simd", simd,
+                   "Vector instructions of the renderer: auto (default: the widest this "
+                   "processor has), sse2, avx2 or avx512; the picture is the same for each")
+        ->type_name("TARGET")
+        ->check(validator([](std::string& text) { return simdOptionProblem(text); }));
 
     try {
         app.parse(argc, argv);
@@ -356,5 +363,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (!dataDir.empty()) {
         options.dataDir = dataDir;
     }
+    options.simd = simdOptionTarget(simd);
     return {options, 0};
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/KitSettings.h"
+#include "render/SimdTarget.h"
 
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
@@ -27,6 +28,9 @@ struct Options {
     bool traceAll = false;
     // Add the per-frame sample and ray counts to the summary line.
     bool stats = false;
+    // The vector instruction set of the renderer's packet walks; empty: the
+    // widest the processor has.
+    std::optional<SimdTarget> simd;
 };
 
 // Each side of the picture is at most this: the kit's consoles and surfaces

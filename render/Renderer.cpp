@@ -41,6 +41,11 @@ void Renderer::setExposure(float value) {
     toneTable.build(exposure, window->gamma);
 }
 
+void Renderer::setSimdTarget(SimdTarget target) {
+    simdTarget = target;
+    flatScene.setSimdTarget(target);
+}
+
 void Renderer::setThreadCount(std::uint32_t count) { sharing.setThreadCount(count); }
 
 void Renderer::setKeepSamples(bool keep) {

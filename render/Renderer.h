@@ -9,6 +9,7 @@
 #include "core/Ray.h"
 #include "render/RayCounters.h"
 #include "render/SampleRecord.h"
+#include "render/SimdTarget.h"
 #include "render/SurfaceColors.h"
 #include "render/ToneTable.h"
 #include "core/Maths.h"
@@ -45,6 +46,12 @@ public:
     void setTraceAll(bool enabled) { traceAll = enabled; }
     // Threads that share each frame; at least 1. The picture is the same for any count.
     void setThreadCount(std::uint32_t count);
+
+    // The vector instruction set the packet walks use; the processor must
+    // have it (simdTargetSupported). The default is the widest it has. The
+    // picture is the same for every target.
+    void setSimdTarget(SimdTarget target);
+    SimdTarget getSimdTarget() const { return simdTarget; }
 
     // Draws one frame of the scene under `root` into the window's locked pixels.
     void render(const SceneObject& root, const LightList& lights);
@@ -163,5 +170,6 @@ private:
     // The last frame's samples, only while they are to be kept.
     std::unique_ptr<SampleRecord[]> frameSamples;
     bool traceAll = false;
+    SimdTarget simdTarget = widestSimdTarget();
     FrameSharing sharing;
 };

@@ -121,6 +121,9 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--time-step", "0.02", "--start-time", "-1e31"}, "--start-time"},
         {{"--time-step", "0.02", "--start-time", "-inf"}, "--start-time"},
         {{"--data", "/etc/hostname"}, "--data"},
+        {{"--simd", "avx"}, "--simd"},
+        {{"--simd", ""}, "--simd"},
+        {{"--simd", "AVX2"}, "--simd"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -160,6 +163,24 @@ TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {
     EXPECT_EQ(threadCount(all), hardware != 0 ? hardware : 1u);
     const Options most = *parse({"--threads", "1024"}).commandLine.options;
     EXPECT_EQ(threadCount(most), 1024u);
+}
+
+TEST(Options, SimdIsTheWidestUnlessATargetIsForcedAndOnlyOneThisProcessorHas) {
+    EXPECT_FALSE(parse({}).commandLine.options->simd);
+    EXPECT_FALSE(parse({"--simd", "auto"}).commandLine.options->simd);
+    for (SimdTarget target : {SimdTarget::Sse2, SimdTarget::Avx2, SimdTarget::Avx512}) {
+        const std::string name(simdTargetName(target));
+        const Parsed p = parse({"--simd", name});
+        if (simdTargetSupported(target)) {
+            ASSERT_TRUE(p.commandLine.options) << name << ": " << p.err;
+            EXPECT_EQ(p.commandLine.options->simd, target);
+        } else {
+            // A target the processor lacks is refused before anything opens.
+            EXPECT_EQ(p.commandLine.exitCode, 2) << name;
+            EXPECT_NE(p.err.find("--simd"), std::string::npos) << p.err;
+            EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << p.err;
+        }
+    }
 }
 
 TEST(Options, HelpStatesTheLimits) {
