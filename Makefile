@@ -65,9 +65,11 @@ soak: build
 # cores, and a plot of the speed-ups, in build/bench/. FRAMES and ROUNDS set
 # the frames per configuration and the rounds, e.g. make bench FRAMES=600
 # ROUNDS=5. The micro benchmarks of the per-ray operations are
-# build/bench/kestonia_micro_bench.
+# build/bench/kestonia_micro_bench. BASELINE=<commit> builds that commit in
+# build-baseline-<commit>/ and runs it beside this one, taking turns, with the
+# ratios beside the table and the instructions per frame of both.
 bench: build
-	bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
+	JOBS=$(JOBS) bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD)
