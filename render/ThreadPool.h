@@ -1,9 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,17 +33,17 @@ private:
 
     void runErased(void* job, Call call);
     void workerLoop(std::uint32_t index);
+    // Ends and joins every thread.
+    void stop();
 
     std::vector<std::thread> workers;
     // The job of the current generation; written before the generation moves.
     void* jobObject = nullptr;
     Call jobCall = nullptr;
-    // Moved on by each run (and by shutdown); the threads watch it. Each
-    // counter on a cache line of its own, as every thread polls them.
+    // Moved on by each run (and by shutdown); the threads spin on it for a
+    // moment, then sleep in its wait. Each counter on a cache line of its
+    // own, as every thread polls them.
     alignas(64) std::atomic<std::uint32_t> generation{0};
     alignas(64) std::atomic<std::uint32_t> unfinished{0};
-    alignas(64) std::mutex sleepLock;
-    std::condition_variable wake;
-    std::condition_variable finished;
     std::atomic<bool> stopping{false};
 };
