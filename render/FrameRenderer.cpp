@@ -27,7 +27,9 @@ void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& s
     if (traceAll) {
         SampleRecord* const row = frame.runRows;
         sharing.shareRows(height, [&](std::uint32_t y) {
-            for (std::uint32_t x = 0; x < width; ++x) tracePoint(frame, x, y, row[x]);
+            PointQueue queue;
+            for (std::uint32_t x = 0; x < width; ++x) queuePoint(frame, queue, x, y, row);
+            traceQueued(frame, queue, y, row);
             finishRow(frame, y, row);
         });
         return;
@@ -76,11 +78,22 @@ void Renderer::finishRow(FrameContext& frame, std::uint32_t y, const SampleRecor
     }
 }
 
-void Renderer::tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y,
-                          SampleRecord& target) {
-    frame.cameraRay.setDirection(viewDirection(static_cast<float>(x) - frame.shared.halfWidth,
-                                               static_cast<float>(y) - frame.shared.halfHeight));
-    ++frame.counters->tracedPoints;
-    shade(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
-          *frame.shared.lights, target, RayKind::Camera, *frame.counters);
+void Renderer::queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t x,
+                          std::uint32_t y, SampleRecord* row) {
+    queue.xs[queue.size++] = x;
+    if (queue.size == PointQueue::capacity) traceQueued(frame, queue, y, row);
+}
+
+void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y,
+                           SampleRecord* row) {
+    Vector4 directions[PointQueue::capacity];
+    aimCameraRays(queue.xs, queue.size, y, frame.shared.halfWidth, frame.shared.halfHeight,
+                  directions);
+    for (std::uint32_t i = 0; i < queue.size; ++i) {
+        frame.cameraRay.direction = directions[i];
+        ++frame.counters->tracedPoints;
+        shade(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
+              *frame.shared.lights, row[queue.xs[i]], RayKind::Camera, *frame.counters);
+    }
+    queue.size = 0;
 }

@@ -7,6 +7,7 @@
 #include "render/FlatScene.h"
 #include "render/FrameSharing.h"
 #include "core/Ray.h"
+#include "render/PointQueue.h"
 #include "render/RayCounters.h"
 #include "render/SampleRecord.h"
 #include "render/SimdTarget.h"
@@ -139,7 +140,15 @@ private:
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                const typename Scene::OriginTerms* rayTerms, const LightList& lights,
                SampleRecord& sample, RayKind kind, RayCounters& counters) const;
-    void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y, SampleRecord& target);
+    // The camera rays' unit directions through image points (xs[i], y) of a
+    // frame, several at a time, each exactly as rayThroughPixel aims it.
+    void aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,
+                       float halfWidth, float halfHeight, Vector4* directions) const;
+    // Adds point x of row y to the queue, tracing the queue when it is full.
+    void queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t x, std::uint32_t y,
+                    SampleRecord* row);
+    // Traces every queued point of row y into `row` and empties the queue.
+    void traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y, SampleRecord* row);
 
     // The steps of a frame, each over one row of samples (FrameSharing says
     // how they are ordered and shared among threads).
