@@ -90,7 +90,9 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         // shadow ray from there would meet the ball's own surface beyond the hit
         // threshold near the terminator. Starting it off the surface, toward the
         // light, avoids the speckles; L and d still come from P.
-        Ray shadowRay(P + scale(N, surfaceOffset), N, 1, 1.0f);
+        // Each shadow ray's direction is set below; the packet's rays start as
+        // copies of one that only carries the origin (N has length 1).
+        const Ray shadowRay(P + scale(N, surfaceOffset), N, 1.0f, 1, 1.0f);
         // All shadow rays of this point share their origin's share of the
         // work, and go through the scene in packets; their light is added
         // afterwards, in the lights' order.
