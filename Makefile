@@ -47,13 +47,11 @@ test-sanitize: setup
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 # The same suite under ThreadSanitizer, for the frames shared among threads.
-# LLVM's OpenMP runtime is not instrumented and asks for its own reports to
-# be left out.
 test-thread: setup
 	cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DKESTONIA_TSAN=ON
 	cmake --build $(THREAD_BUILD) -j$(JOBS)
-	TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
+	TSAN_OPTIONS=halt_on_error=1 \
 	ctest --test-dir $(THREAD_BUILD) --output-on-failure -j$(JOBS)
 
 # The four image readers under libFuzzer (clang, its own build folder), all at
@@ -72,9 +70,11 @@ soak: build
 # cores, and a plot of the speed-ups, in build/bench/. FRAMES and ROUNDS set
 # the frames per configuration and the rounds, e.g. make bench FRAMES=600
 # ROUNDS=5. The micro benchmarks of the per-ray operations are
-# build/bench/kestonia_micro_bench.
+# build/bench/kestonia_micro_bench. BASELINE=<commit> builds that commit in
+# build-baseline-<commit>/ and runs it beside this one, taking turns, with the
+# ratios beside the table and the instructions per frame of both.
 bench: build
-	bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
+	JOBS=$(JOBS) bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 
 # The Debian package of the Release build, in build/package/; its dependencies
 # are computed from the libraries the program links.

@@ -68,6 +68,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     DemoScene::configure(renderer);
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);
+    if (options.simd) renderer.setSimdTarget(*options.simd);
     // The materials, the world with its planes and spheres, and the lights.
     DemoScene scene(images);
     std::unique_ptr<Recording> recording;
@@ -144,7 +145,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     if (summarised) {
         std::string extra =
             options.stats ? formatRayStatistics(counted, frameSeconds.count()) + ' ' +
-                                formatRenderTimes(*renderSeconds)
+                                formatRenderTimes(*renderSeconds) + " [simd " +
+                                std::string(simdTargetName(renderer.getSimdTarget())) + "]"
                           : std::string();
         if (options.stats) {
             extra += explorerStatistics(explorer ? explorer->state() : nullptr, views);

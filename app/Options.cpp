@@ -16,6 +16,7 @@
 
 #include "app/InputScript.h"
 #include "app/VideoFormat.h"
+#include "app/SimdOption.h"
 #include "kit/Console.h"
 #include "render/Renderer.h"
 
@@ -345,6 +346,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("--stats", options.stats,
                  "Add the points traced and interpolated and the rays of each kind, per "
                  "frame, and the render step's own times to the summary line");
+    std::string simd = "auto";
+    app.add_option("--simd", simd,
+                   "Vector instructions of the renderer: auto (default: the widest this "
+                   "processor has), sse2, avx2 or avx512; the picture is the same for each")
+        ->type_name("TARGET")
+        ->check(validator([](std::string& text) { return simdOptionProblem(text); }));
 
     app.add_flag("--explore", options.explore,
                  "Fly the camera with the keys and the mouse, pause and step the clock, switch "
@@ -431,5 +438,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         }
         options.record = record;
     }
+    options.simd = simdOptionTarget(simd);
     return {options, 0};
 }

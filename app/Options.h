@@ -10,6 +10,7 @@
 #include "app/RenderView.h"
 #include "kit/Event.h"
 #include "kit/KitSettings.h"
+#include "render/SimdTarget.h"
 
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
@@ -40,6 +41,9 @@ struct Options {
     RenderView view = RenderView::Picture;
     // Input events to replay (--input), already read and checked.
     std::vector<ptc::ScriptedEvent> inputScript;
+    // The vector instruction set of the renderer's packet walks; empty: the
+    // widest the processor has.
+    std::optional<SimdTarget> simd;
 };
 
 // Each side of the picture is at most this: the kit's consoles and surfaces

@@ -8,6 +8,8 @@
 #include "material/Material.h"
 #include "render/FlatScene.h"
 #include "render/Renderer.h"
+#include "render/ShadowPacket.h"
+#include "render/SimdTarget.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
@@ -134,6 +136,49 @@ void FlatTransmittance(benchmark::State& state) {
     }
 }
 BENCHMARK(FlatTransmittance);
+
+// The three shadow rays of one floor point (one per light of the demo)
+// walked together on each packet width: 4 lanes (one ray per pass), 8 (two)
+// and 16 (all three at once). Per ray, so that the widths compare directly.
+void ShadowPacket(benchmark::State& state, SimdTarget target) {
+    if (!simdTargetSupported(target)) {
+        state.SkipWithError("this processor lacks the target");
+        return;
+    }
+    const DemoRoom room;
+    FlatScene flat;
+    flat.build(room.world);
+    flat.setSimdTarget(target);
+    const Vector4 lights[3] = {{0, 230, 230, 1}, {230, -230, 128, 1}, {-230, -230, 230, 1}};
+    struct Point {
+        Vector4 origin;
+        FlatScene::OriginTerms terms;
+        std::vector<Ray> rays;
+        float distances[3];
+    };
+    std::vector<Point> points(256);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        Point& p = points[k];
+        p.origin = {(static_cast<float>(k % 16) - 8) * 24.0f, (static_cast<float>(k / 16) - 8) * 24.0f,
+                    0.00101f, 1};
+        flat.prepareOrigin(0, p.origin, p.terms);
+        for (int l = 0; l < 3; ++l) {
+            p.rays.emplace_back(p.origin, lights[l], 1, 1.0f);
+            p.distances[l] = length4(lights[l] - p.origin);
+        }
+    }
+    std::size_t i = 0;
+    Color4 out[shadowPacketSize];
+    for (auto _ : state) {
+        const Point& p = points[i++ & 255];
+        flat.transmittances(0, p.rays.data(), p.distances, 3, p.terms, out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 3);
+}
+BENCHMARK_CAPTURE(ShadowPacket, sse2_4_lanes, SimdTarget::Sse2);
+BENCHMARK_CAPTURE(ShadowPacket, avx2_8_lanes, SimdTarget::Avx2);
+BENCHMARK_CAPTURE(ShadowPacket, avx512_16_lanes, SimdTarget::Avx512);
 
 void CameraRay(benchmark::State& state) {
     ptc::KitSettings kit;

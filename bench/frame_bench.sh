@@ -10,6 +10,14 @@
 #
 #   bench/frame_bench.sh [program] [data folder] [output folder]
 #
+# With BASELINE=<commit>, that commit is built in a folder of its own
+# (bench/build_baseline.sh, JOBS jobs) and its program runs beside this one in
+# the same rounds, the two taking turns: the table then also gives the
+# baseline's medians and the ratios of this program's to them, written to
+# frame_bench_baseline.csv, and, with valgrind, both programs' instructions
+# per render step on one thread (callgrind, CALLGRIND_FRAMES frames, default
+# 5; 0 leaves it out), written to frame_bench_instructions.csv.
+#
 # FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
 # (default 3) rounds that take turns: on a shared machine whose speed drifts
 # over minutes, each ratio then compares runs made close together, and each
@@ -31,6 +39,17 @@ perRound=$((frames / rounds > 0 ? frames / rounds : 1))
 # Seconds per frame: the camera circles once in 2 pi / 0.1 s of the clock.
 step=$(awk -v n="$perRound" 'BEGIN { printf "%.6f", 2 * 3.14159265 / 0.1 / n }')
 cores=$(nproc)
+callgrindFrames=${CALLGRIND_FRAMES:-5}
+if ! [[ $callgrindFrames =~ ^[0-9]+$ ]]; then
+    echo "frame_bench: CALLGRIND_FRAMES must be a whole number, got '$callgrindFrames'" >&2
+    exit 2
+fi
+baselineBuild=""
+if [[ -n ${BASELINE:-} ]]; then
+    baselineBuild=$(bash "$(dirname "$0")/build_baseline.sh" "$BASELINE" "${JOBS:-$(nproc)}")
+    baselineProgram=$baselineBuild/kestonia
+    baselineData=$baselineBuild/data
+fi
 
 mkdir -p "$out"
 csv="$out/frame_bench.csv"
@@ -45,24 +64,25 @@ thread_counts=()
 for ((t = 1; t < cores; t *= 2)); do thread_counts+=("$t"); done
 thread_counts+=("$cores")
 
-# One round's summary line: `run size threads`.
+# One round's summary line: `run size threads [program data]`.
 run() {
-    "$program" --headless --frames "$perRound" --time-step "$step" --size "$1" \
-        --threads "$2" --data "$data" --stats 2>/dev/null
+    "${3:-$program}" --headless --frames "$perRound" --time-step "$step" --size "$1" \
+        --threads "$2" --data "${4:-$data}" --stats 2>/dev/null
 }
 # The frame and render medians of a summary line.
 frameMedian() { sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
 renderMedian() { sed -n 's/.*\[render median \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
 noSummary() {
-    echo "frame_bench: no summary line from $program for $1 with $2 threads" >&2
+    echo "frame_bench: no summary line from ${3:-$program} for $1 with $2 threads" >&2
     exit 1
 }
-# `summary size threads`: one round's summary line, which must give both
-# medians. Called in an assignment, so that its failure stops the script.
+# `summary size threads [program data]`: one round's summary line, which must
+# give both medians. Called in an assignment, so that its failure stops the
+# script.
 summary() {
     local line
-    line=$(run "$1" "$2") || noSummary "$1" "$2"
-    [[ -n $(frameMedian "$line") && -n $(renderMedian "$line") ]] || noSummary "$1" "$2"
+    line=$(run "$@") || noSummary "$1" "$2" "${3:-}"
+    [[ -n $(frameMedian "$line") && -n $(renderMedian "$line") ]] || noSummary "$1" "$2" "${3:-}"
     echo "$line"
 }
 # The median of the numbers given, to two decimals (one when the second is 0).
@@ -95,15 +115,37 @@ runAtOnce() {
     echo "${renders[@]}"
 }
 
-printf '%-10s %8s %12s %10s %9s %12s %9s\n' size threads "median ms" fps speed-up \
-    "render ms" speed-up
+baselineCsv="$out/frame_bench_baseline.csv"
+if [[ -n $baselineBuild ]]; then
+    echo "baseline: $BASELINE, built in $baselineBuild"
+    echo "size,threads,median_ms,baseline_median_ms,frame_ratio,render_median_ms,baseline_render_median_ms,render_ratio" \
+        >"$baselineCsv"
+    printf '%-10s %8s %12s %10s %9s %12s %9s %10s %7s %12s %7s\n' size threads "median ms" fps \
+        speed-up "render ms" speed-up "base ms" ratio "base render" ratio
+else
+    printf '%-10s %8s %12s %10s %9s %12s %9s\n' size threads "median ms" fps speed-up \
+        "render ms" speed-up
+fi
+# The speed-up with every core at each size, for the closing lines.
+declare -A allCoresSpeedup=() renderRatio=()
 for size in "${sizes[@]}"; do
-    declare -A frameRounds=() renderRounds=()
+    declare -A frameRounds=() renderRounds=() baseFrameRounds=() baseRenderRounds=()
     for ((round = 0; round < rounds; round++)); do
         for threads in "${thread_counts[@]}"; do
+            # With a baseline the two take turns, each first in every other round.
+            if [[ -n $baselineBuild && $((round % 2)) -eq 1 ]]; then
+                baseLine=$(summary "$size" "$threads" "$baselineProgram" "$baselineData")
+            fi
             line=$(summary "$size" "$threads")
             frameRounds[$threads]+="$(frameMedian "$line") "
             renderRounds[$threads]+="$(renderMedian "$line") "
+            if [[ -n $baselineBuild ]]; then
+                if ((round % 2 == 0)); then
+                    baseLine=$(summary "$size" "$threads" "$baselineProgram" "$baselineData")
+                fi
+                baseFrameRounds[$threads]+="$(frameMedian "$baseLine") "
+                baseRenderRounds[$threads]+="$(renderMedian "$baseLine") "
+            fi
         done
     done
     single=""
@@ -118,11 +160,27 @@ for size in "${sizes[@]}"; do
         fps=$(awk -v m="$median" 'BEGIN { printf "%.1f", 1000 / m }')
         speedup=$(awk -v s="$single" -v m="$median" 'BEGIN { printf "%.2f", s / m }')
         renderSpeedup=$(awk -v s="$singleRender" -v m="$render" 'BEGIN { printf "%.2f", s / m }')
-        printf '%-10s %8s %12s %10s %9s %12s %9s\n' "$size" "$threads" "$median" "$fps" \
-            "$speedup" "$render" "$renderSpeedup"
         echo "$size,$threads,$median,$fps,$speedup,$render,$renderSpeedup" >> "$csv"
+        allCoresSpeedup[$size]=$speedup
+        if [[ -n $baselineBuild ]]; then
+            read -ra values <<<"${baseFrameRounds[$threads]}"
+            baseMedian=$(medianOf "${values[@]}")
+            read -ra values <<<"${baseRenderRounds[$threads]}"
+            baseRender=$(medianOf "${values[@]}")
+            ratio=$(awk -v a="$median" -v b="$baseMedian" 'BEGIN { printf "%.2f", a / b }')
+            rRatio=$(awk -v a="$render" -v b="$baseRender" 'BEGIN { printf "%.2f", a / b }')
+            ((threads != 1)) || renderRatio[$size]=$rRatio
+            printf '%-10s %8s %12s %10s %9s %12s %9s %10s %7s %12s %7s\n' "$size" "$threads" \
+                "$median" "$fps" "$speedup" "$render" "$renderSpeedup" "$baseMedian" "$ratio" \
+                "$baseRender" "$rRatio"
+            echo "$size,$threads,$median,$baseMedian,$ratio,$render,$baseRender,$rRatio" \
+                >>"$baselineCsv"
+        else
+            printf '%-10s %8s %12s %10s %9s %12s %9s\n' "$size" "$threads" "$median" "$fps" \
+                "$speedup" "$render" "$renderSpeedup"
+        fi
     done
-    unset frameRounds renderRounds
+    unset frameRounds renderRounds baseFrameRounds baseRenderRounds
 done
 
 # The machine's own ceiling: in each round one one-thread run alone, then as
@@ -152,6 +210,44 @@ echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv
 echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
     "$cores at once in $togetherRender ms each (median): their speeds add up to" \
     "${ceiling}x the run alone, the most $cores threads could reach"
+for size in "${sizes[@]}"; do
+    echo "$size with $cores threads: frame speed-up ${allCoresSpeedup[$size]}," \
+        "$(awk -v s="${allCoresSpeedup[$size]}" -v c="$ceiling" 'BEGIN { printf "%.0f", 100 * s / c }')% of the ceiling"
+done
+if [[ -n $baselineBuild ]]; then
+    for size in "${sizes[@]}"; do
+        echo "$size, one thread: the render step takes ${renderRatio[$size]} of the baseline's time"
+    done
+fi
+
+# Instructions per render step on one thread, both programs, under callgrind:
+# only what runs inside the renderer's share of a frame is counted (every
+# ray, sample and pixel; not the copy of the scene made before it), over
+# frames spread over the camera's circle like the rounds'.
+if [[ -n $baselineBuild && $callgrindFrames -gt 0 ]] && command -v valgrind >/dev/null; then
+    instructionsCsv="$out/frame_bench_instructions.csv"
+    echo "size,frames,instructions_per_frame,baseline_instructions_per_frame,ratio" >"$instructionsCsv"
+    cgStep=$(awk -v n="$callgrindFrames" 'BEGIN { printf "%.6f", 2 * 3.14159265 / 0.1 / n }')
+    # `instructions program data size`: the render step's instructions per frame.
+    instructions() {
+        local file=$together/callgrind.out
+        valgrind --tool=callgrind --callgrind-out-file="$file" --collect-atstart=no \
+            "--toggle-collect=Renderer::renderShare(*" "$1" --headless --frames "$callgrindFrames" \
+            --time-step "$cgStep" --size "$3" --threads 1 --data "$2" >/dev/null 2>&1 ||
+            { echo "frame_bench: callgrind run of $1 at $3 failed" >&2; exit 1; }
+        awk -v n="$callgrindFrames" '/^(summary|totals):/ { t = $2 } END {
+            if (t == "") exit 1; printf "%.0f", t / n }' "$file" ||
+            { echo "frame_bench: no instruction count from callgrind for $1" >&2; exit 1; }
+    }
+    for size in 640x480 1920x1080; do
+        mine=$(instructions "$program" "$data" "$size")
+        theirs=$(instructions "$baselineProgram" "$baselineData" "$size")
+        ratio=$(awk -v a="$mine" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+        echo "$size,$callgrindFrames,$mine,$theirs,$ratio" >>"$instructionsCsv"
+        echo "$size, one thread, instructions per render step (callgrind, $callgrindFrames frames):" \
+            "$mine against the baseline's $theirs, ratio $ratio"
+    done
+fi
 
 if command -v gnuplot >/dev/null; then
     gnuplot <<PLOT

@@ -16,6 +16,14 @@ public:
         setDirection(target);
     }
 
+    // The same as Ray(origin, target, depth, weight) for a direction (w = 0)
+    // whose length4 the caller has already computed: no square root.
+    Ray(const Vector4& origin, const Vector4& target, float length, std::uint32_t depth,
+        float weight)
+        : origin(toPoint(origin)), direction(), depth(depth), weight(weight) {
+        setDirection(target, length);
+    }
+
     void setDirection(const Vector4& target) {
         direction = target;
         if (target.w != 0.0f) {

@@ -1,3 +1,6 @@
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 
@@ -60,6 +63,52 @@ Vector4 Renderer::viewDirection(float a, float b) const {
         viewMatrix[1][0] * a + viewMatrix[1][1] * b + viewMatrix[1][2] * c + viewMatrix[1][3] * 0.0f,
         viewMatrix[2][0] * a + viewMatrix[2][1] * b + viewMatrix[2][2] * c + viewMatrix[2][3] * 0.0f,
         0.0f};
+}
+
+// viewDirection and the normalisation of Ray::setDirection in four lanes, the
+// same operations in the same order in each.
+void Renderer::aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,
+                             float halfWidth, float halfHeight, Vector4* directions) const {
+    const __m128 half = _mm_set1_ps(halfWidth);
+    const __m128 b = _mm_set1_ps(static_cast<float>(y) - halfHeight);
+    const __m128 c = _mm_set1_ps(static_cast<float>(planeDistance));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    // One row of the view matrix applied to (a, b, c, 0), left to right.
+    auto component = [&](const float* m, __m128 a) {
+        return _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), a), _mm_mul_ps(_mm_set1_ps(m[1]), b)),
+                       _mm_mul_ps(_mm_set1_ps(m[2]), c)),
+            _mm_mul_ps(_mm_set1_ps(m[3]), zero));
+    };
+    for (std::uint32_t i = 0; i < count; i += 4) {
+        alignas(16) std::int32_t lanes[4];
+        // Lanes past the end repeat the last point; they are not stored.
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            lanes[k] = static_cast<std::int32_t>(xs[i + k < count ? i + k : count - 1]);
+        }
+        // Every x is below 2^24, so the conversion is the scalar one.
+        const __m128 a = _mm_sub_ps(_mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes))), half);
+        __m128 x = component(viewMatrix[0], a);
+        __m128 yy = component(viewMatrix[1], a);
+        __m128 z = component(viewMatrix[2], a);
+        __m128 w = zero;
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(yy, yy)), _mm_mul_ps(z, z)),
+            _mm_mul_ps(w, w)));
+        const __m128 k = _mm_div_ps(one, length);
+        x = _mm_mul_ps(x, k);
+        yy = _mm_mul_ps(yy, k);
+        z = _mm_mul_ps(z, k);
+        w = _mm_mul_ps(w, k);
+        _MM_TRANSPOSE4_PS(x, yy, z, w);
+        alignas(16) Vector4 out[4];
+        _mm_store_ps(&out[0].x, x);
+        _mm_store_ps(&out[1].x, yy);
+        _mm_store_ps(&out[2].x, z);
+        _mm_store_ps(&out[3].x, w);
+        for (std::uint32_t k2 = 0; k2 < 4 && i + k2 < count; ++k2) directions[i + k2] = out[k2];
+    }
 }
 
 Ray Renderer::rayThroughPixel(std::uint32_t x, std::uint32_t y) const {

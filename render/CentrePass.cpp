@@ -9,6 +9,7 @@ void Renderer::centres(FrameContext& frame, std::uint32_t y, std::uint32_t step,
     if (y + half > gridHeight) return;
     // A local, because the compiler cannot tell that the stores leave it alone.
     const std::uint32_t end = gridWidth;
+    PointQueue queue;
     for (std::uint32_t x = half; x + half <= end; x += step) {
         const SampleRecord& left = row[x - half];
         const SampleRecord& right = row[x + half];
@@ -17,8 +18,9 @@ void Renderer::centres(FrameContext& frame, std::uint32_t y, std::uint32_t step,
             ++frame.counters->interpolatedPoints;
             noteClass(x, y, SampleClass::Interpolated);
         } else {
-            tracePoint(frame, x, y, row[x]);
+            queuePoint(frame, queue, x, y, row);
             noteClass(x, y, tracedAtStep(step));
         }
     }
+    traceQueued(frame, queue, y, row);
 }

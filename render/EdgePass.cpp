@@ -10,6 +10,7 @@ void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::ui
     const std::uint32_t half = step / 2;
     // A local, because the compiler cannot tell that the stores leave it alone.
     const std::uint32_t end = gridWidth;
+    PointQueue queue;
     for (std::uint32_t x = half; x < end; x += step) {
         const SampleRecord& left = row[x - half];
         const SampleRecord& right = row[x + half];
@@ -18,10 +19,11 @@ void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::ui
             ++frame.counters->interpolatedPoints;
             noteClass(x, R, SampleClass::Interpolated);
         } else {
-            tracePoint(frame, x, R, row[x]);
+            queuePoint(frame, queue, x, R, row);
             noteClass(x, R, tracedAtStep(step));
         }
     }
+    traceQueued(frame, queue, R, row);
 }
 
 // Between corner rows R and R + step, the point between each corner and the
@@ -32,14 +34,16 @@ void Renderer::verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint
     const std::uint32_t half = step / 2;
     if (R + half >= gridHeight) return;
     const std::uint32_t end = gridWidth;
+    PointQueue queue;
     for (std::uint32_t x = 0; x <= end; x += step) {
         if (agree(above[x], below[x])) {
             fillMidpoint(row[x], above[x], below[x]);
             ++frame.counters->interpolatedPoints;
             noteClass(x, R + half, SampleClass::Interpolated);
         } else {
-            tracePoint(frame, x, R + half, row[x]);
+            queuePoint(frame, queue, x, R + half, row);
             noteClass(x, R + half, tracedAtStep(step));
         }
     }
+    traceQueued(frame, queue, R + half, row);
 }

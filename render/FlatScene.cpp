@@ -4,6 +4,10 @@
 
 #include "material/Material.h"
 
+FlatScene::FlatScene() : shadowWalk(shadowPacketWalk(widestSimdTarget())) {}
+
+void FlatScene::setSimdTarget(SimdTarget target) { shadowWalk = shadowPacketWalk(target); }
+
 void FlatScene::build(const SceneObject& member) {
     const SceneObject* root = &member;
     while (root->parent != nullptr) root = root->parent;
@@ -271,19 +275,60 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
                 distances[slots[lane]] = blockDistances[lane];
             }
         });
-        for (; crossed != 0; crossed &= crossed - 1) {
-            const std::uint32_t slot = static_cast<std::uint32_t>(std::countr_zero(crossed));
-            Color4 filter{0.0f, 0.0f, 0.0f, 0.0f};
-            surfaceFilter(entry.firstChild + slot, ray, distances[slot], filter);
-            if (!passThrough(filter)) return {0.0f, 0.0f, 0.0f, 0.0f};
-        }
-        return product;
+        return crossedProduct(entry, ray, crossed, distances);
     }
     const Node end = entry.firstChild + entry.childCount;
     for (Node child = entry.firstChild; child < end; ++child) {
         if (!passThrough(transmittance(child, ray, maxDistance))) return {0.0f, 0.0f, 0.0f, 0.0f};
     }
     return product;
+}
+
+Color4 FlatScene::crossedProduct(const Entry& entry, const Ray& ray, std::uint64_t crossed,
+                                 const float* distances) const {
+    Color4 product{1.0f, 1.0f, 1.0f, 0.0f};
+    for (; crossed != 0; crossed &= crossed - 1) {
+        const std::uint32_t slot = static_cast<std::uint32_t>(std::countr_zero(crossed));
+        Color4 filter{0.0f, 0.0f, 0.0f, 0.0f};
+        surfaceFilter(entry.firstChild + slot, ray, distances[slot], filter);
+        product.modulate(filter);
+        if (!(product.r + product.g + product.b >= 0.01f)) return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    return product;
+}
+
+void FlatScene::transmittances(Node medium, const Ray* rays, const float* maxDistances,
+                               std::uint32_t count, const OriginTerms& terms,
+                               Color4* out) const {
+    const Entry& entry = entries[medium];
+    if (entry.family == none) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            out[i] = transmittance(medium, rays[i], maxDistances[i], &terms);
+        }
+        return;
+    }
+    const Family& family = families[entry.family];
+    const FamilyBlocks blocks{sphereBlocks.data() + family.firstSphereBlock,
+                              family.sphereBlockCount,
+                              planeBlocks.data() + family.firstPlaneBlock,
+                              family.planeBlockCount};
+    Vector4 directions[shadowPacketSize];
+    for (std::uint32_t i = 0; i < count; ++i) directions[i] = rays[i].direction;
+    ShadowCrossings crossings[shadowPacketSize];
+    shadowWalk(blocks, terms, directions, maxDistances, count, crossings);
+    // Then each ray as transmittance takes it: the medium's own surface,
+    // then the children crossed.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Ray& ray = rays[i];
+        Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
+        const float d = intersect(entry, ray);
+        if (hitEpsilon < d && d < maxDistances[i] && !surfaceFilter(medium, ray, d, result)) {
+            out[i] = {0.0f, 0.0f, 0.0f, 0.0f};
+            continue;
+        }
+        result.modulate(crossedProduct(entry, ray, crossings[i].crossed, crossings[i].distances));
+        out[i] = result;
+    }
 }
 
 // Flattened: the walk through a family's blocks is the hottest code of a frame

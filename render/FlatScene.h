@@ -8,6 +8,9 @@
 #include "core/Ray.h"
 #include "scene/HitRecord.h"
 #include "core/Maths.h"
+#include "render/ObjectBlocks.h"
+#include "render/ShadowPacket.h"
+#include "render/SimdTarget.h"
 #include "scene/Plane.h"
 #include "scene/SceneObject.h"
 #include "scene/Sphere.h"
@@ -33,25 +36,18 @@ public:
     using Node = std::uint32_t;
     static constexpr Node none = 0xffffffffu;
 
-    // Children a block walk can cover; larger families take the entry-by-entry walk.
-    static constexpr std::uint32_t maxBlockChildren = 64;
-    static constexpr std::uint32_t maxBlocks = maxBlockChildren / 4;
-
     struct Hit {
         Node node = none;
         float distance = 0.0f;
     };
 
-    // The parts of the block tests of one object's children that depend only
-    // on where a ray starts: worked out once for all the rays that leave one
-    // point (the shadow rays of a shaded point, the camera rays of a frame).
-    struct OriginTerms {
-        struct SphereTerms {
-            __m128 vx, vy, vz, centreDistanceSquared;
-        };
-        SphereTerms spheres[maxBlocks];
-        __m128 planeOffsets[maxBlocks];
-    };
+    using OriginTerms = BlockOriginTerms;
+
+    // The packet walks of the widest target this processor has, until told otherwise.
+    FlatScene();
+
+    // The packet walks built for `target`, which this processor must run.
+    void setSimdTarget(SimdTarget target);
 
     // Copies the whole tree `member` belongs to, from its topmost ancestor
     // down: a ray that leaves an object goes on into the object's parent, as
@@ -78,6 +74,11 @@ public:
     HitRecord hitAt(Node node, const Ray& ray, float distance) const;
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* terms = nullptr) const;
+    // transmittance(medium, rays[i], maxDistances[i], &terms) into out[i] for
+    // each of `count` rays (at most shadowPacketSize) that leave the point
+    // `terms` were prepared for: the shadow rays of one point, walked together.
+    void transmittances(Node medium, const Ray* rays, const float* maxDistances,
+                        std::uint32_t count, const OriginTerms& terms, Color4* out) const;
 
 private:
     enum class Kind : std::uint8_t { World, Sphere, Plane, Other };
@@ -92,19 +93,6 @@ private:
         std::uint32_t family;
     };
 
-    // Four spheres, structure of arrays; `slot` is each one's place among its
-    // siblings, in increasing order; `lanes` has a bit for each lane in use.
-    struct alignas(16) SphereBlock {
-        float x[4], y[4], z[4], w[4], radiusSquared[4];
-        std::uint32_t slot[4];
-        int lanes;
-    };
-    // Four planes' equations.
-    struct alignas(16) PlaneBlock {
-        float x[4], y[4], z[4], w[4];
-        std::uint32_t slot[4];
-        int lanes;
-    };
     struct Family {
         std::uint32_t firstSphereBlock, sphereBlockCount;
         std::uint32_t firstPlaneBlock, planeBlockCount;
@@ -134,9 +122,13 @@ private:
     Color4 childrenTransmittance(const Entry& entry, const Ray& ray, float maxDistance,
                                  const OriginTerms* terms) const;
     bool surfaceFilter(Node node, const Ray& ray, float distance, Color4& filter) const;
+    // The product of the filters of the children crossed, in list order.
+    Color4 crossedProduct(const Entry& entry, const Ray& ray, std::uint64_t crossed,
+                          const float* distances) const;
 
     std::vector<Entry> entries;
     std::vector<Family> families;
     std::vector<SphereBlock> sphereBlocks;
     std::vector<PlaneBlock> planeBlocks;
+    ShadowPacketWalk shadowWalk;
 };

@@ -1,7 +1,6 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "display/DisplayWindow.h"
 
@@ -24,16 +23,9 @@ Renderer::Renderer(DisplayWindow& window)
       maxDepth(3),
       gridWidth(gridSizeFor(width)),
       gridHeight(gridSizeFor(height)),
-      runCount(runCountFor(gridHeight)),
-      boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1))),
-      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
-      runOrder(std::make_unique<std::uint32_t[]>(runCount)),
-      runCost(std::make_unique<std::uint64_t[]>(runCount)) {
-    // Top to bottom until a frame has measured the runs.
-    std::iota(runOrder.get(), runOrder.get() + runCount, 0u);
+      sharing(gridWidth, gridHeight, width) {
     setViewScale(5.0f);
     toneTable.build(exposure, window.gamma);
-    setThreadCount(1);
 }
 
 Renderer::~Renderer() = default;
@@ -49,14 +41,12 @@ void Renderer::setExposure(float value) {
     toneTable.build(exposure, window->gamma);
 }
 
-void Renderer::setThreadCount(std::uint32_t count) {
-    threadCount = std::max(count, 1u);
-    threadStates.assign(threadCount, ThreadState{});
-    for (ThreadState& state : threadStates) {
-        state.runRows.resize(std::size_t{rowsInsideARun} * (gridWidth + 1));
-        state.rowColors.resize(width);
-    }
+void Renderer::setSimdTarget(SimdTarget target) {
+    simdTarget = target;
+    flatScene.setSimdTarget(target);
 }
+
+void Renderer::setThreadCount(std::uint32_t count) { sharing.setThreadCount(count); }
 
 void Renderer::setKeepSamples(bool keep) {
     if (!keep) {
@@ -79,8 +69,5 @@ void Renderer::setKeepSampleClasses(bool keep) {
 
 std::uint64_t Renderer::sampleMemoryBytes(std::uint32_t width, std::uint32_t height,
                                           std::uint32_t threads) {
-    const std::uint64_t rowLength = std::uint64_t{gridSizeFor(width)} + 1;
-    const std::uint64_t rows = std::uint64_t{runCountFor(gridSizeFor(height))} + 1 +
-                               std::uint64_t{std::max(threads, 1u)} * rowsInsideARun;
-    return rows * rowLength * sizeof(SampleRecord);
+    return FrameSharing::sampleMemoryBytes(gridSizeFor(width), gridSizeFor(height), threads);
 }

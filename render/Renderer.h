@@ -1,15 +1,17 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "render/FlatScene.h"
+#include "render/FrameSharing.h"
 #include "core/Ray.h"
+#include "render/PointQueue.h"
 #include "render/RayCounters.h"
 #include "render/SampleClass.h"
 #include "render/SampleRecord.h"
+#include "render/SimdTarget.h"
 #include "render/SurfaceColors.h"
 #include "render/ToneTable.h"
 #include "core/Maths.h"
@@ -48,6 +50,12 @@ public:
     // Threads that share each frame; at least 1. The picture is the same for any count.
     void setThreadCount(std::uint32_t count);
 
+    // The vector instruction set the packet walks use; the processor must
+    // have it (simdTargetSupported). The default is the widest it has. The
+    // picture is the same for every target.
+    void setSimdTarget(SimdTarget target);
+    SimdTarget getSimdTarget() const { return simdTarget; }
+
     // Draws one frame of the scene under `root` into the window's locked pixels.
     void render(const SceneObject& root, const LightList& lights);
     // The same into `pixels` (width x height, or null for none) instead.
@@ -62,7 +70,7 @@ public:
                SampleRecord& sample, RayCounters& counters) const;
 
     // What the last render cost, summed over its threads.
-    const RayCounters& lastFrameCounters() const { return frameCounters; }
+    const RayCounters& lastFrameCounters() const { return sharing.lastFrameCounters(); }
 
     // A frame works on a few rows of samples at a time and keeps no whole
     // array of them. When asked to, it also copies every row it finishes into
@@ -145,7 +153,15 @@ private:
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                const typename Scene::OriginTerms* rayTerms, const LightList& lights,
                SampleRecord& sample, RayKind kind, RayCounters& counters) const;
-    void tracePoint(FrameContext& frame, std::uint32_t x, std::uint32_t y, SampleRecord& target);
+    // The camera rays' unit directions through image points (xs[i], y) of a
+    // frame, several at a time, each exactly as rayThroughPixel aims it.
+    void aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,
+                       float halfWidth, float halfHeight, Vector4* directions) const;
+    // Adds point x of row y to the queue, tracing the queue when it is full.
+    void queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t x, std::uint32_t y,
+                    SampleRecord* row);
+    // Traces every queued point of row y into `row` and empties the queue.
+    void traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y, SampleRecord* row);
     void noteClass(std::uint32_t x, std::uint32_t y, SampleClass kind) {
         if (frameClasses) frameClasses[std::size_t{y} * (gridWidth + 1) + x] = kind;
     }
@@ -153,40 +169,10 @@ private:
         return step == 4 ? SampleClass::FirstStep : SampleClass::SecondStep;
     }
 
-    // The steps of a frame, each over one row of samples (see FrameRenderer.cpp
-    // for how they are ordered and shared among threads).
-    void renderShare(const FrameShare& share, std::uint32_t thread);
-    // Bands of four rows go to one thread in runs of this many: short enough
-    // to share a frame out evenly, long enough to keep each run's rows cached.
-    static constexpr std::uint32_t bandsPerRun = 2;
-    // The rows between a run's two boundary rows.
-    static constexpr std::uint32_t rowsInsideARun = bandsPerRun * 4 - 1;
-    static std::uint32_t runCountFor(std::uint32_t gridRows) {
-        return (gridRows / 4 + bandsPerRun - 1) / bandsPerRun;
-    }
-    // The grid rows where two runs meet (and the last one), shared by both runs.
-    SampleRecord* boundaryRow(std::uint32_t index) {
-        return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
-    }
-
-    // The rows of one run of bands: its two boundary rows and the rows between,
-    // which only the thread working on the run ever sees.
-    struct RunRows {
-        SampleRecord* top;
-        SampleRecord* bottom;
-        SampleRecord* inside;
-        std::uint32_t firstRow;
-        std::uint32_t lastRow;
-        std::uint32_t rowLength;
-        SampleRecord* row(std::uint32_t y) const {
-            if (y == firstRow) return top;
-            if (y == lastRow) return bottom;
-            return inside + std::size_t{y - firstRow - 1} * rowLength;
-        }
-    };
-
-    // After a frame: the runs sorted by the cost just measured, costliest first.
-    void orderRunsByCost();
+    // The steps of a frame, each over one row of samples (FrameSharing says
+    // how they are ordered and shared among threads).
+    void renderShare(const FrameShare& share, FrameSharing::ThreadState& state);
+    using RunRows = FrameSharing::RunRows;
     void rowTask(FrameContext& frame, std::uint32_t y, SampleRecord* row);
     void bandTask(FrameContext& frame, std::uint32_t y, const RunRows& rows);
     void gridRow(FrameContext& frame, std::uint32_t y, SampleRecord* row);
@@ -209,9 +195,6 @@ private:
     SurfaceColors surfaceColors;
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
-    // runCountFor(gridHeight), fixed with the size.
-    std::uint32_t runCount;
-    std::unique_ptr<SampleRecord[]> boundaryRows;
     // The last frame's samples, only while they are to be kept.
     std::unique_ptr<SampleRecord[]> frameSamples;
     // How the last frame obtained each point, only while that is to be kept.
@@ -220,28 +203,6 @@ private:
     // leaves the points outside the picture alone.
     bool classesTracedAll = false;
     bool traceAll = false;
-    std::uint32_t threadCount = 1;
-    // What each thread keeps to itself, each on its own cache lines: its
-    // counts (summed after the frame), the inner rows of the run it works on,
-    // and a row of colours for the output step.
-    struct alignas(64) ThreadState {
-        RayCounters counters;
-        std::vector<SampleRecord> runRows;
-        std::vector<Color4> rowColors;
-    };
-    std::vector<ThreadState> threadStates;
-    // The next task of a frame, shared by the frame's threads. On a cache line
-    // of its own: every claim of a task would otherwise take the line with
-    // the fields next to it away from every other thread.
-    alignas(64) std::atomic<std::uint32_t> taskCounter{0};
-    alignas(64) std::uint32_t frameNumber = 0;
-    // Which frame each boundary grid row of the band runs was last finished
-    // in; a run starts once both of its rows carry the current frame's number.
-    std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
-    // The runs in the order they are handed out, and what each cost in the
-    // last frame (the rays it cast): the order is sorted by those costs after
-    // every frame.
-    std::unique_ptr<std::uint32_t[]> runOrder;
-    std::unique_ptr<std::uint64_t[]> runCost;
-    RayCounters frameCounters;
+    SimdTarget simdTarget = widestSimdTarget();
+    FrameSharing sharing;
 };

@@ -1,5 +1,6 @@
 #include "material/Material.h"
 #include "render/FlatScene.h"
+#include "render/ShadowPacket.h"
 #include "render/Renderer.h"
 #include "render/TreeScene.h"
 #include "scene/LightList.h"
@@ -89,10 +90,37 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         // shadow ray from there would meet the ball's own surface beyond the hit
         // threshold near the terminator. Starting it off the surface, toward the
         // light, avoids the speckles; L and d still come from P.
-        Ray shadowRay(P + scale(N, surfaceOffset), N, 1, 1.0f);
-        // All shadow rays of this point share their origin's share of the work.
+        // Each shadow ray's direction is set below; the packet's rays start as
+        // copies of one that only carries the origin (N has length 1).
+        const Ray shadowRay(P + scale(N, surfaceOffset), N, 1.0f, 1, 1.0f);
+        // All shadow rays of this point share their origin's share of the
+        // work, and go through the scene in packets; their light is added
+        // afterwards, in the lights' order.
         typename Scene::OriginTerms shadowTerms;
         bool shadowTermsReady = false;
+        static_assert(shadowPacketSize == 4);
+        Ray packet[shadowPacketSize] = {shadowRay, shadowRay, shadowRay, shadowRay};
+        float distances[shadowPacketSize];
+        float cosines[shadowPacketSize];
+        const Light* packetLights[shadowPacketSize];
+        Color4 passed[shadowPacketSize];
+        std::uint32_t count = 0;
+        auto addPacket = [&] {
+            scene.transmittances(medium, packet, distances, count, shadowTerms, passed);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const Color4& T = passed[i];
+                if (T.r + T.g + T.b >= minimumWeight) {
+                    const Light* light = packetLights[i];
+                    const float d = distances[i];
+                    const float f = kd * cosines[i] / d;
+                    const float a = light->attenuation(d);
+                    color.r += light->color.r * (T.r * f * a);
+                    color.g += light->color.g * (T.g * f * a);
+                    color.b += light->color.b * (T.b * f * a);
+                }
+            }
+            count = 0;
+        };
         for (const Light* light : lights) {
             const Vector4 L = light->position - P;
             const float c = dot3(N, L);
@@ -104,21 +132,19 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
             }
             const float d = length4(L);
             // L of a light at a point with w = 1 is a direction of length d.
+            Ray& ray = packet[count];
             if (L.w == 0.0f) {
-                shadowRay.setDirection(L, d);
+                ray.setDirection(L, d);
             } else {
-                shadowRay.setDirection(L);
+                ray.setDirection(L);
             }
             ++counters.shadowRays;
-            const Color4 T = scene.transmittance(medium, shadowRay, d, &shadowTerms);
-            if (T.r + T.g + T.b >= minimumWeight) {
-                const float f = kd * c / d;
-                const float a = light->attenuation(d);
-                color.r += light->color.r * (T.r * f * a);
-                color.g += light->color.g * (T.g * f * a);
-                color.b += light->color.b * (T.b * f * a);
-            }
+            distances[count] = d;
+            cosines[count] = c;
+            packetLights[count] = light;
+            if (++count == shadowPacketSize) addPacket();
         }
+        if (count != 0) addPacket();
     }
 
     if (kr > 0.0f) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "material/Material.h"
 #include "core/Ray.h"
 #include "scene/SceneObject.h"
@@ -36,5 +38,9 @@ public:
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* = nullptr) const {
         return node->transmittance(ray, maxDistance);
+    }
+    void transmittances(Node medium, const Ray* rays, const float* maxDistances,
+                        std::uint32_t count, const OriginTerms&, Color4* out) const {
+        for (std::uint32_t i = 0; i < count; ++i) out[i] = transmittance(medium, rays[i], maxDistances[i]);
     }
 };

@@ -170,12 +170,33 @@ TEST(FrameLoop, StatsAddThePerFrameCountsToTheSummary) {
     EXPECT_LE(renderMin, renderMedian);
     EXPECT_LE(renderMedian, renderMax);
     EXPECT_LE(renderMax, frameMax + 0.1) << r.out;
+    // Last, the vector target the walks used: by default the widest there is.
+    EXPECT_NE(r.out.find(" [simd " + std::string(simdTargetName(widestSimdTarget())) + "]"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(camera, traced);
     EXPECT_GT(interpolated, 0u);
     EXPECT_GT(shadow, 0u);
     // A 64 x 48 picture is traced on a 17 x 13 grid at least.
     EXPECT_GE(traced, 17u * 13u);
     EXPECT_LE(traced + interpolated, 65u * 49u);
+}
+
+// A forced target reaches the renderer, which names it, and the picture is
+// the one every other target draws.
+TEST(FrameLoop, AForcedSimdTargetIsUsedAndDrawsTheSamePicture) {
+    Options options = headless(2);
+    options.stats = true;
+    options.simd = SimdTarget::Sse2;
+    ptc::KitSettings kit = kitSettingsFor(options);
+    ptc::PresentationLog log;
+    kit.presentationLog = &log;
+    testing::internal::CaptureStderr();
+    const RunOutcome r = runDemoCapturing(options, kit);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(" [simd sse2]"), std::string::npos) << r.out;
+    EXPECT_EQ(log.lastFrame, demoFrame(64, 48, static_cast<float>(1 * 0.5 * 0.1), false));
 }
 
 TEST(FrameLoop, ThePlainDemoPrintsNothing) {

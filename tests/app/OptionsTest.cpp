@@ -169,6 +169,9 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         // A video's frame rate cannot follow these clocks.
         {{"--time-step", "20", "--record", testing::TempDir() + "/clip.mp4"}, "--record"},
         {{"--time-step", "0.0005", "--record", testing::TempDir() + "/clip.webm"}, "--record"},
+        {{"--simd", "avx"}, "--simd"},
+        {{"--simd", ""}, "--simd"},
+        {{"--simd", "AVX2"}, "--simd"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -208,6 +211,24 @@ TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {
     EXPECT_EQ(threadCount(all), hardware != 0 ? hardware : 1u);
     const Options most = *parse({"--threads", "1024"}).commandLine.options;
     EXPECT_EQ(threadCount(most), 1024u);
+}
+
+TEST(Options, SimdIsTheWidestUnlessATargetIsForcedAndOnlyOneThisProcessorHas) {
+    EXPECT_FALSE(parse({}).commandLine.options->simd);
+    EXPECT_FALSE(parse({"--simd", "auto"}).commandLine.options->simd);
+    for (SimdTarget target : {SimdTarget::Sse2, SimdTarget::Avx2, SimdTarget::Avx512}) {
+        const std::string name(simdTargetName(target));
+        const Parsed p = parse({"--simd", name});
+        if (simdTargetSupported(target)) {
+            ASSERT_TRUE(p.commandLine.options) << name << ": " << p.err;
+            EXPECT_EQ(p.commandLine.options->simd, target);
+        } else {
+            // A target the processor lacks is refused before anything opens.
+            EXPECT_EQ(p.commandLine.exitCode, 2) << name;
+            EXPECT_NE(p.err.find("--simd"), std::string::npos) << p.err;
+            EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << p.err;
+        }
+    }
 }
 
 TEST(Options, HelpStatesTheLimits) {

@@ -68,4 +68,13 @@ for bad in "FRAMES=0" "ROUNDS=0" "FRAMES=x" "ROUNDS=-2"; do
     fi
     grep -q "must be whole numbers" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
+# A baseline that names no commit (or would pass for an option) is refused
+# before anything is built or run.
+for bad in "no-such-commit-anywhere" "--output=x" "HEAD:README.md"; do
+    status=0
+    (cd "$(dirname "$0")" && BASELINE=$bad bash ../../bench/frame_bench.sh "$fake" "$data" \
+        "$work/baseline") >"$work/baseline.out" 2>&1 || status=$?
+    [[ $status -eq 2 ]] || fail "BASELINE=$bad gave exit code $status: $(cat "$work/baseline.out")"
+    grep -q "is not a commit" "$work/baseline.out" || fail "BASELINE=$bad: $(cat "$work/baseline.out")"
+done
 echo "bench e2e: $rows rows and the ceiling"

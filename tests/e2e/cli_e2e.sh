@@ -33,6 +33,7 @@ while IFS='|' read -r option args; do
 done <<LIST
 --unknown|--unknown
 --size|--size 0x0
+--simd|--simd avx3
 --size|--size abc
 --frames|--frames -3
 --screenshot|--screenshot $work/missing/shot.png
@@ -97,6 +98,28 @@ done
     --screenshot "$work/many.png" >/dev/null 2>&1 || fail "more threads than cores failed"
 [[ $(compare -metric AE "$work/one.png" "$work/many.png" null: 2>&1) == 0 ]] \
     || fail "more threads than cores changed the picture"
+
+# Every vector target the processor has, forced in turn, with adaptive and
+# traced pictures: the same bytes as the base target's. One it lacks is
+# refused like a bad value.
+for mode in "" "--trace-all"; do
+    # shellcheck disable=SC2086
+    "$exe" --headless --frames 2 --time-step 1.3 --size 203x117 --simd sse2 $mode "${data[@]}" \
+        --screenshot "$work/sse2.png" >/dev/null 2>&1 || fail "--simd sse2 $mode failed"
+    for target in avx2 avx512; do
+        status=0
+        # shellcheck disable=SC2086
+        "$exe" --headless --frames 2 --time-step 1.3 --size 203x117 --simd $target $mode \
+            "${data[@]}" --screenshot "$work/$target.png" >/dev/null 2>"$work/err" || status=$?
+        if [[ $status -eq 2 ]]; then
+            grep -q -- "--simd: this processor has no $target" "$work/err" \
+                || fail "--simd $target refused without saying why: $(cat "$work/err")"
+            continue
+        fi
+        [[ $status -eq 0 ]] || fail "--simd $target $mode failed: $(cat "$work/err")"
+        cmp -s "$work/sse2.png" "$work/$target.png" || fail "--simd $target $mode changed the picture"
+    done
+done
 
 # A folder whose images are all broken is not a bad option: one note per
 # image, the documented fallbacks, exit code 0.

@@ -7,6 +7,8 @@
 
 #include "material/Material.h"
 #include "render/FlatScene.h"
+#include "render/ShadowPacket.h"
+#include "tests/render/SimdTargets.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
@@ -92,6 +94,42 @@ void expectSameAnswers(const Family& family, unsigned seed) {
     }
 }
 
+// The shadow rays of one point walked together, on every target, in packets
+// of each size: each ray's filter has the bits of its own walk.
+void expectSamePackets(Family& family, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> spread(-60.0f, 60.0f);
+    FlatScene::OriginTerms terms;
+    for (SimdTarget target : supportedSimdTargets()) {
+        family.flat.setSimdTarget(target);
+        for (int i = 0; i < 500; ++i) {
+            const Vector4 origin{spread(random), spread(random), spread(random), 1};
+            family.flat.prepareOrigin(0, origin, terms);
+            const std::uint32_t count = 1 + static_cast<std::uint32_t>(i) % shadowPacketSize;
+            std::vector<Ray> rays;
+            float limits[shadowPacketSize];
+            for (std::uint32_t k = 0; k < count; ++k) {
+                rays.emplace_back(origin,
+                                  Vector4{spread(random), spread(random), spread(random), 0}, 1,
+                                  1.0f);
+                const HitResult nearest = family.world.closestHit(rays.back());
+                // Now and then exactly as far as the nearest surface.
+                limits[k] = k == 1 && nearest.distance < 1e29f
+                                ? nearest.distance
+                                : 10.0f + std::abs(spread(random)) * 2.0f;
+            }
+            Color4 together[shadowPacketSize];
+            family.flat.transmittances(0, rays.data(), limits, count, terms, together);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const Color4 alone = family.flat.transmittance(0, rays[k], limits[k]);
+                ASSERT_TRUE(sameBits(together[k].r, alone.r) && sameBits(together[k].g, alone.g) &&
+                            sameBits(together[k].b, alone.b))
+                    << simdTargetName(target) << " ray " << i << "." << k << " of " << count;
+            }
+        }
+    }
+}
+
 TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
     struct Case {
         int spheres;
@@ -108,8 +146,9 @@ TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
-        const Family family(seed, c.spheres, c.planes, c.nest);
+        Family family(seed, c.spheres, c.planes, c.nest);
         expectSameAnswers(family, seed + 100);
+        expectSamePackets(family, seed + 200);
         ++seed;
     }
 }

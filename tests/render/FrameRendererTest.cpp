@@ -11,6 +11,7 @@
 #include "render/Renderer.h"
 #include "tests/render/AdaptiveComparison.h"
 #include "tests/OffscreenWindow.h"
+#include "tests/render/SimdTargets.h"
 #include "tests/render/TestRoom.h"
 
 namespace {
@@ -217,6 +218,39 @@ TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {
         renderer.render(*room.world, room.lights);
         EXPECT_TRUE(std::equal(single.begin(), single.end(), screen.window.pixels)) << threads;
         EXPECT_EQ(renderer.lastFrameCounters().shadowRays, counted.shadowRays) << threads;
+    }
+}
+
+// Each target forced in turn, adaptive and traced throughout, on one thread
+// and on several: the same picture as the base target's, bit for bit.
+TEST(FrameRenderer, EverySimdTargetGivesTheSamePicture) {
+    for (auto [w, h] : {std::pair{161, 97}, std::pair{64, 49}, std::pair{5, 3}}) {
+        OffscreenWindow screen(w, h);
+        Renderer renderer(screen.window);
+        TestRoom::configure(renderer);
+        TestRoom room;
+        const std::size_t pixels = static_cast<std::size_t>(w) * h;
+        for (bool traceAll : {false, true}) {
+            renderer.setTraceAll(traceAll);
+            for (float t : {0.4f, 2.9f}) {
+                room.place(renderer, t);
+                renderer.setSimdTarget(SimdTarget::Sse2);
+                renderer.setThreadCount(1);
+                renderer.render(*room.world, room.lights);
+                const std::vector<std::uint32_t> base(screen.window.pixels,
+                                                      screen.window.pixels + pixels);
+                for (SimdTarget target : supportedSimdTargets()) {
+                    for (std::uint32_t threads : {1u, 4u}) {
+                        renderer.setSimdTarget(target);
+                        renderer.setThreadCount(threads);
+                        renderer.render(*room.world, room.lights);
+                        EXPECT_TRUE(std::equal(base.begin(), base.end(), screen.window.pixels))
+                            << simdTargetName(target) << ", " << threads << " threads, " << w
+                            << "x" << h << (traceAll ? " traced" : " adaptive") << ", t " << t;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "render/Renderer.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/ReferenceFrame.h"
+#include "tests/render/SimdTargets.h"
 #include "tests/render/TestRoom.h"
 
 namespace {
@@ -13,19 +14,22 @@ TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
     // 20 and 84 rows make an odd number of bands, so the last run is short.
     const std::pair<int, int> sizes[] = {{64, 48}, {65, 49}, {97, 33}, {42, 30},
                                          {7, 6},   {30, 20}, {33, 84}};
-    for (auto [w, h] : sizes) {
-        OffscreenWindow screen(w, h);
-        Renderer renderer(screen.window);
-        TestRoom::configure(renderer);
-        renderer.setThreadCount(3);
-        TestRoom room;
-        for (float t : {0.0f, 1.3f, 3.9f}) {
-            room.place(renderer, t);
-            renderer.render(*room.world, room.lights);
-            const std::vector<std::uint32_t> expected =
-                referenceFrame(renderer, *room.world, room.lights);
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.window.pixels))
-                << w << "x" << h << " at t = " << t;
+    for (SimdTarget target : supportedSimdTargets()) {
+        for (auto [w, h] : sizes) {
+            OffscreenWindow screen(w, h);
+            Renderer renderer(screen.window);
+            TestRoom::configure(renderer);
+            renderer.setThreadCount(3);
+            renderer.setSimdTarget(target);
+            TestRoom room;
+            for (float t : {0.0f, 1.3f, 3.9f}) {
+                room.place(renderer, t);
+                renderer.render(*room.world, room.lights);
+                const std::vector<std::uint32_t> expected =
+                    referenceFrame(renderer, *room.world, room.lights);
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.window.pixels))
+                    << w << "x" << h << " at t = " << t << " on " << simdTargetName(target);
+            }
         }
     }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "render/SimdTarget.h"
+
+// The value of --simd: "auto" (the widest target the processor has) or a
+// target's name.
+
+// Why the value cannot be used on this processor, or an empty string.
+std::string simdOptionProblem(const std::string& text);
+// The target a usable value names; nothing for "auto".
+std::optional<SimdTarget> simdOptionTarget(const std::string& text);

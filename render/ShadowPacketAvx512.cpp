@@ -1,0 +1,112 @@
+#include "render/ShadowPacket.h"
+
+// Only the functions marked are built for AVX-512 (without FMA: the
+// operations stay as written), so nothing this file shares with others needs
+// more than the base target.
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include <bit>
+
+#include "scene/HitRecord.h"
+
+#define KESTONIA_AVX512 __attribute__((target("avx512f")))
+
+namespace {
+
+// One value of each of four rays, each across a quarter of the lanes.
+KESTONIA_AVX512 inline __m512 quarters(float a, float b, float c, float d) {
+    const __m256 low = _mm256_set_m128(_mm_set1_ps(b), _mm_set1_ps(a));
+    const __m256 high = _mm256_set_m128(_mm_set1_ps(d), _mm_set1_ps(c));
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)),
+                                               _mm256_castps_pd(high), 1));
+}
+
+KESTONIA_AVX512 inline __m512 all(__m128 v) { return _mm512_broadcast_f32x4(v); }
+
+KESTONIA_AVX512 inline __m512 all(const float* v) { return _mm512_broadcast_f32x4(_mm_load_ps(v)); }
+
+KESTONIA_AVX512 inline void record(ShadowCrossings* rays[4], unsigned hits, __m512 d,
+                                   const std::uint32_t* slots) {
+    alignas(64) float distances[16];
+    _mm512_store_ps(distances, d);
+    for (; hits != 0; hits &= hits - 1) {
+        const int lane = std::countr_zero(hits);
+        ShadowCrossings* const ray = rays[lane / 4];
+        if (ray == nullptr) continue;
+        const std::uint32_t slot = slots[lane % 4];
+        ray->crossed |= std::uint64_t{1} << slot;
+        ray->distances[slot] = distances[lane];
+    }
+}
+
+}  // namespace
+
+// Four rays at a time, one in each quarter of the sixteen lanes.
+KESTONIA_AVX512 void shadowPacketWalkAvx512(const FamilyBlocks& blocks,
+                                            const BlockOriginTerms& terms,
+                                            const Vector4* directions, const float* limits,
+                                            std::uint32_t count, ShadowCrossings* out) {
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 minusOne = _mm512_set1_ps(-1.0f);
+    const __m512 epsilon = _mm512_set1_ps(hitEpsilon);
+    for (std::uint32_t r = 0; r < count; r += 4) {
+        // Missing rays take a copy of the first one's values; their lanes are
+        // not recorded.
+        std::uint32_t index[4];
+        ShadowCrossings* rays[4];
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const bool real = r + k < count;
+            index[k] = real ? r + k : r;
+            rays[k] = real ? &out[r + k] : nullptr;
+            if (real) out[r + k].crossed = 0;
+        }
+        const __m512 dx = quarters(directions[index[0]].x, directions[index[1]].x,
+                                   directions[index[2]].x, directions[index[3]].x);
+        const __m512 dy = quarters(directions[index[0]].y, directions[index[1]].y,
+                                   directions[index[2]].y, directions[index[3]].y);
+        const __m512 dz = quarters(directions[index[0]].z, directions[index[1]].z,
+                                   directions[index[2]].z, directions[index[3]].z);
+        const __m512 limit =
+            quarters(limits[index[0]], limits[index[1]], limits[index[2]], limits[index[3]]);
+        for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
+            const SphereBlock& block = blocks.spheres[i];
+            const BlockOriginTerms::SphereTerms& t = terms.spheres[i];
+            const unsigned lanes = block.lanes * 0x1111u;
+            const __m512 r2 = all(block.radiusSquared);
+            const __m512 L2 = all(t.centreDistanceSquared);
+            const __m512 b = _mm512_add_ps(
+                _mm512_add_ps(_mm512_mul_ps(dx, all(t.vx)), _mm512_mul_ps(dy, all(t.vy))),
+                _mm512_mul_ps(dz, all(t.vz)));
+            const __mmask16 behind = _mm512_cmp_ps_mask(b, zero, _CMP_LT_OS) &
+                                     _mm512_cmp_ps_mask(L2, r2, _CMP_GT_OS);
+            const __m512 h = _mm512_sub_ps(L2, _mm512_mul_ps(b, b));
+            const __mmask16 miss = behind | _mm512_cmp_ps_mask(h, r2, _CMP_GT_OS);
+            if ((miss & lanes) == lanes) continue;
+            const __m512 root = _mm512_sqrt_ps(_mm512_sub_ps(r2, h));
+            const __mmask16 inside = _mm512_cmp_ps_mask(L2, r2, _CMP_LE_OS);
+            const __m512 d = _mm512_maskz_mov_ps(
+                static_cast<__mmask16>(~miss),
+                _mm512_mask_blend_ps(inside, _mm512_sub_ps(b, root), _mm512_add_ps(b, root)));
+            const unsigned hits = _mm512_cmp_ps_mask(epsilon, d, _CMP_LT_OS) &
+                                  _mm512_cmp_ps_mask(d, limit, _CMP_LT_OS) & lanes;
+            if (hits == 0) continue;
+            record(rays, hits, d, block.slot);
+        }
+        for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
+            const PlaneBlock& block = blocks.planes[i];
+            const unsigned lanes = block.lanes * 0x1111u;
+            const __m512 den = _mm512_add_ps(
+                _mm512_add_ps(_mm512_mul_ps(all(block.x), dx), _mm512_mul_ps(all(block.y), dy)),
+                _mm512_mul_ps(all(block.z), dz));
+            const __m512 d = _mm512_maskz_mov_ps(
+                static_cast<__mmask16>(~_mm512_cmp_ps_mask(den, zero, _CMP_EQ_OQ)),
+                _mm512_mul_ps(all(terms.planeOffsets[i]), _mm512_div_ps(minusOne, den)));
+            const unsigned hits = _mm512_cmp_ps_mask(epsilon, d, _CMP_LT_OS) &
+                                  _mm512_cmp_ps_mask(d, limit, _CMP_LT_OS) & lanes;
+            if (hits == 0) continue;
+            record(rays, hits, d, block.slot);
+        }
+    }
+}
+#endif

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The vector instruction sets the renderer's packet walks are built for. The
+// 128-bit one is the base every x86-64 processor has (and what the browser's
+// build translates into WebAssembly's 128-bit SIMD); the wider ones are
+// chosen at run time on processors that have them. Every target gives the
+// same pixels: each lane does the same IEEE operations in the same order.
+enum class SimdTarget { Sse2, Avx2, Avx512 };
+
+// "sse2", "avx2" or "avx512".
+std::string_view simdTargetName(SimdTarget target);
+// The target a name gives, or nothing for an unknown name.
+std::optional<SimdTarget> simdTargetNamed(std::string_view name);
+// Whether this processor (and its operating system) can run the target.
+bool simdTargetSupported(SimdTarget target);
+// The widest target this processor runs.
+SimdTarget widestSimdTarget();

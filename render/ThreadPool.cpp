@@ -1,0 +1,87 @@
+#include "render/ThreadPool.h"
+
+#include <chrono>
+
+#include "render/CpuRelax.h"
+
+namespace {
+
+// How long a thread spins for the next event before it sleeps: longer than
+// the gap between two frames' renders (the logo, the text and the
+// presentation take about 1 ms at 1920 x 1080), since waking a sleeping
+// thread costs more than that gap's share of a frame; short enough to give
+// the core back soon when no frame follows. Measured: 0.3 ms left the threads
+// asleep at every frame and cost 6 % at 1920 x 1080 on four threads.
+constexpr auto spinTime = std::chrono::microseconds(2000);
+
+// Spins until done() or until spinTime has passed; true when done.
+template <class Done>
+bool spinUntil(Done&& done) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            cpuRelax();
+        }
+        if (std::chrono::steady_clock::now() - start > spinTime) return done();
+    }
+}
+
+}  // namespace
+
+ThreadPool::ThreadPool(std::uint32_t threads) {
+    const std::uint32_t own = threads > 1 ? threads - 1 : 0;
+    workers.reserve(own);
+    try {
+        for (std::uint32_t i = 0; i < own; ++i) workers.emplace_back(&ThreadPool::workerLoop, this, i + 1);
+    } catch (...) {
+        // The threads already started must end before the pool disappears.
+        stop();
+        throw;
+    }
+}
+
+ThreadPool::~ThreadPool() { stop(); }
+
+void ThreadPool::stop() {
+    stopping.store(true, std::memory_order_relaxed);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+}
+
+void ThreadPool::runErased(void* job, Call call) {
+    if (workers.empty()) {
+        call(job, 0);
+        return;
+    }
+    jobObject = job;
+    jobCall = call;
+    unfinished.store(static_cast<std::uint32_t>(workers.size()), std::memory_order_relaxed);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
+    call(job, 0);
+    if (spinUntil([this] { return unfinished.load(std::memory_order_acquire) == 0; })) return;
+    for (std::uint32_t left = unfinished.load(std::memory_order_acquire); left != 0;
+         left = unfinished.load(std::memory_order_acquire)) {
+        unfinished.wait(left, std::memory_order_acquire);
+    }
+}
+
+void ThreadPool::workerLoop(std::uint32_t index) {
+    std::uint32_t seen = 0;
+    for (;;) {
+        if (!spinUntil([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
+            generation.wait(seen, std::memory_order_acquire);
+        }
+        const std::uint32_t now = generation.load(std::memory_order_acquire);
+        // A wake-up without a new generation: wait again.
+        if (now == seen) continue;
+        seen = now;
+        // Written before the generation moved on for the last time.
+        if (stopping.load(std::memory_order_relaxed)) return;
+        jobCall(jobObject, index);
+        if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished.notify_one();
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+// A fixed set of threads that sleep between jobs and run one job at a time
+// together with the caller: job(0) on the calling thread, job(1) to
+// job(n - 1) on the pool's own. Made for a job per frame: starting one
+// allocates nothing, and a thread that finished a job a moment ago spins
+// briefly before it sleeps, so that the next frame's wake-up is quick.
+class ThreadPool {
+public:
+    // `threads` counts the caller: a pool of 1 starts no thread of its own.
+    explicit ThreadPool(std::uint32_t threads = 1);
+    ~ThreadPool();
+
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    std::uint32_t size() const { return static_cast<std::uint32_t>(workers.size()) + 1; }
+
+    // Runs job(i) once for every i below size(), and returns when all have
+    // returned. `job` must not throw, and only one thread may call run at a time.
+    template <class Job>
+    void run(Job& job) {
+        runErased(&job, [](void* f, std::uint32_t i) { (*static_cast<Job*>(f))(i); });
+    }
+
+private:
+    using Call = void (*)(void*, std::uint32_t);
+
+    void runErased(void* job, Call call);
+    void workerLoop(std::uint32_t index);
+    // Ends and joins every thread.
+    void stop();
+
+    std::vector<std::thread> workers;
+    // The job of the current generation; written before the generation moves.
+    void* jobObject = nullptr;
+    Call jobCall = nullptr;
+    // Moved on by each run (and by shutdown); the threads spin on it for a
+    // moment, then sleep in its wait. Each counter on a cache line of its
+    // own, as every thread polls them.
+    alignas(64) std::atomic<std::uint32_t> generation{0};
+    alignas(64) std::atomic<std::uint32_t> unfinished{0};
+    std::atomic<bool> stopping{false};
+};
