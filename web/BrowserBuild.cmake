@@ -38,9 +38,9 @@ file(CREATE_LINK ${KESTONIA_CLI11_INCLUDE}/CLI ${KESTONIA_CLI11_STAGE}/CLI SYMBO
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KESTONIA_CLI11_STAGE})
 
-# No OpenMP for WebAssembly: the renderer's threads come from the threads
-# the program starts itself.
-add_library(OpenMP::OpenMP_CXX INTERFACE IMPORTED)
+# The renderer's pool is plain std::threads: -pthread above gives the
+# threaded build WebAssembly threads, and the one-thread build never starts one.
+add_library(Threads::Threads INTERFACE IMPORTED)
 
 add_subdirectory(core)
 add_subdirectory(kit)
