@@ -175,14 +175,16 @@ else
 fi
 
 # A long headless recording on a terminal shows how far it has come; the
-# line is wiped at the end, so the summary starts on a clean line.
+# line is wiped at the end, so the summary starts on a clean line. Every
+# pixel traced on one thread keeps the run well past the line's quiet time
+# even on a fast machine (about 6 s here).
 if command -v script >/dev/null; then
-    script -qec "$(printf '%q ' "$exe" --headless --frames 4000 --size 96x72 --time-step 0.04 \
-        --threads 1 --record "$work/videos/long.webm")" /dev/null >"$work/terminal" 2>&1 \
+    script -qec "$(printf '%q ' "$exe" --headless --frames 600 --size 320x240 --trace-all \
+        --time-step 0.04 --threads 1 --record "$work/videos/long.webm")" /dev/null >"$work/terminal" 2>&1 \
         || fail "the recording on a terminal failed: $(cat "$work/terminal")"
-    grep -Eq 'recording: frame [0-9]+ of 4000, [0-9:]+( s)? elapsed, about [0-9:]+( s)? left' "$work/terminal" \
+    grep -Eq 'recording: frame [0-9]+ of 600, [0-9:]+( s)? elapsed, about [0-9:]+( s)? left' "$work/terminal" \
         || fail "no progress line on a terminal: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
-    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?4000 frames in ' \
+    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?600 frames in ' \
         || fail "the summary does not start on a clean line: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
 else
     echo "skipped: the progress line (script from util-linux is missing)"
