@@ -2,14 +2,17 @@
 # What recording costs the frame rate: the headless demo on the fixed-step
 # clock without a video, recording H.264 and recording VP9, at two sizes, in
 # rounds that take turns; prints the median frames per second of each and
-# its ratio to the run without a video.
-# Usage: record_bench.sh KESTONIA_BINARY DATA_DIR [FRAMES [ROUNDS]]
+# its ratio to the run without a video. THREADS render threads (default 8:
+# on a shared machine a frame shared by every core waits for whichever core
+# a neighbour holds up, which would hide what the encoder costs).
+# Usage: record_bench.sh KESTONIA_BINARY DATA_DIR [FRAMES [ROUNDS [THREADS]]]
 set -euo pipefail
 
 exe=$1
 data=$2
 frames=${3:-300}
 rounds=${4:-5}
+threads=${5:-8}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,6 +26,7 @@ for ((round = 1; round <= rounds; ++round)); do
             record=()
             [[ $kind != none ]] && record=(--record "$work/clip.$kind")
             line=$("$exe" --headless --frames "$frames" --size "$size" --time-step 0.04 --data "$data" \
+                --threads "$threads" \
                 "${record[@]}")
             fps=$(sed -E 's/.*: ([0-9.]+) fps.*/\1/' <<<"$line")
             echo "$fps" >>"$work/$size-$kind"

@@ -174,17 +174,25 @@ else
     echo "skipped: the full disk (this machine does not let the test mount a file system)"
 fi
 
-# A long headless recording on a terminal shows how far it has come; the
-# line is wiped at the end, so the summary starts on a clean line. Every
-# pixel traced on one thread keeps the run well past the line's quiet time
-# even on a fast machine (about 6 s here).
+# A long headless recording on a terminal shows how far it has come; once
+# it has, the run is ended (SIGTERM) so that the test takes no longer on a
+# fast machine than on a slow one. The line is wiped at the end, so the
+# summary starts on a clean line.
 if command -v script >/dev/null; then
-    script -qec "$(printf '%q ' "$exe" --headless --frames 600 --size 320x240 --trace-all \
-        --time-step 0.04 --threads 1 --record "$work/videos/long.webm")" /dev/null >"$work/terminal" 2>&1 \
-        || fail "the recording on a terminal failed: $(cat "$work/terminal")"
-    grep -Eq 'recording: frame [0-9]+ of 600, [0-9:]+( s)? elapsed, about [0-9:]+( s)? left' "$work/terminal" \
+    command=$(printf '%q ' "$exe" --headless --frames 1000000 --size 96x72 --time-step 0.04 \
+        --threads 1 --record "$work/videos/long.webm")
+    script -qec "echo \$\$ >'$work/pid'; exec $command" /dev/null >"$work/terminal" 2>&1 &
+    script_pid=$!
+    for _ in $(seq 600); do
+        grep -q 'recording: frame' "$work/terminal" 2>/dev/null && break
+        kill -0 "$script_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -s $work/pid ]] && kill -TERM "$(cat "$work/pid")" 2>/dev/null
+    wait "$script_pid" || fail "the recording on a terminal failed: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
+    grep -Eq 'recording: frame [0-9]+ of 1000000, [0-9:]+( s)? elapsed, about [0-9:]+( s)? left' "$work/terminal" \
         || fail "no progress line on a terminal: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
-    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?600 frames in ' \
+    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?[0-9]+ frames in ' \
         || fail "the summary does not start on a clean line: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
 else
     echo "skipped: the progress line (script from util-linux is missing)"
