@@ -2,6 +2,7 @@
 
 #include <emscripten/em_js.h>
 #include <emscripten/html5.h>
+#include <wasm_simd128.h>
 
 #include <cstring>
 
@@ -90,7 +91,17 @@ void CanvasConsole::openBackend(const std::string& title, int width, int height)
 void CanvasConsole::presentBackend(const std::uint32_t* frame, int width, int height) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::uint8_t* out = rgba_.data();
-    for (std::size_t i = 0; i < count; ++i) {
+    // Four pixels at a time: 0x00RRGGBB words are the bytes B, G, R, 0 in
+    // memory, and the canvas wants R, G, B and an opaque alpha. This copy is
+    // on the page's thread, beside the render, so it is kept short.
+    const v128_t order = wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const v128_t opaque = wasm_u32x4_splat(0xff000000u);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const v128_t pixels = wasm_v128_load(frame + i);
+        wasm_v128_store(out + 4 * i, wasm_v128_or(wasm_i8x16_swizzle(pixels, order), opaque));
+    }
+    for (; i < count; ++i) {
         const std::uint32_t pixel = frame[i];
         out[4 * i + 0] = static_cast<std::uint8_t>(pixel >> 16);
         out[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);

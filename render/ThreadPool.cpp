@@ -62,6 +62,12 @@ void ThreadPool::runErased(void* job, Call call) {
     generation.fetch_add(1, std::memory_order_release);
     generation.notify_all();
     call(job, 0);
+#if defined(__EMSCRIPTEN__)
+    // The browser's page thread may not sleep: it spins through the frame's
+    // last tasks, which the costliest-first order keeps short.
+    while (unfinished.load(std::memory_order_acquire) != 0) cpuRelax();
+    return;
+#endif
     if (spinUntil([this] { return unfinished.load(std::memory_order_acquire) == 0; })) return;
     for (std::uint32_t left = unfinished.load(std::memory_order_acquire); left != 0;
          left = unfinished.load(std::memory_order_acquire)) {

@@ -83,7 +83,10 @@ if(KESTONIA_WEB_THREADS)
   # Growing memory slows only JavaScript's reads of it, which here are one
   # copy of each frame into the canvas.
   list(APPEND KESTONIA_WEB_LINK -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=${KESTONIA_WEB_POOL_SIZE}
-       -sPTHREAD_POOL_SIZE_STRICT=2 -Wno-pthreads-mem-growth)
+       -sPTHREAD_POOL_SIZE_STRICT=2 -Wno-pthreads-mem-growth
+       "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/web/page-thread-waits.js")
+  set_property(TARGET kestonia APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_CURRENT_SOURCE_DIR}/web/page-thread-waits.js)
 endif()
 target_link_options(kestonia PRIVATE ${KESTONIA_WEB_LINK})
 set_property(TARGET kestonia APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json)

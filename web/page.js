@@ -6,7 +6,7 @@
 (function () {
   // The options the page passes on, by their names on the command line.
   // Flags take no value; the others need one.
-  const FLAGS = new Set(['trace-all', 'explore']);
+  const FLAGS = new Set(['trace-all', 'explore', 'stats']);
   const VALUED = new Set(['size', 'threads', 'time-step', 'start-time', 'frames', 'view']);
 
   const element = (id) => document.getElementById(id);

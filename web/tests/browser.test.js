@@ -164,6 +164,8 @@ describe('the page in headless Chromium', () => {
     assert.equal(result.exitCode, '0');
     assert.ok(result.summaryShown);
     assert.match(result.summary, /^7 frames in [0-9.]+ s: [0-9.]+ fps \(frame time median/);
+    // The renderer's threads end with the run, and nothing is said of them.
+    assert.equal(result.message, '');
     assert.ok(result.againShown, 'a button to run again');
     await Promise.all([page.waitForNavigation(), page.click('#again')]);
     const again = await finished(page);
