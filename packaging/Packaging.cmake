@@ -5,7 +5,7 @@
 # layout below is fixed rather than taken from GNUInstallDirs.
 install(TARGETS kestonia RUNTIME DESTINATION bin)
 # An installed program keeps the path to a library linked from outside the
-# system's folders (clang's OpenMP runtime in /usr/lib/llvm-14/lib), so that
+# system's folders (clang's own runtimes in /usr/lib/llvm-14/lib), so that
 # it runs with the very library it was built against.
 set_target_properties(kestonia PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION share/kestonia
