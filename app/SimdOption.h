@@ -9,6 +9,9 @@
 // target's name.
 
 // Why the value cannot be used on this processor, or an empty string.
-std::string simdOptionProblem(const std::string& text);
+// `supported` says which targets the processor runs (the tests ask for
+// processors other than the one they run on).
+std::string simdOptionProblem(const std::string& text,
+                              bool (*supported)(SimdTarget) = &simdTargetSupported);
 // The target a usable value names; nothing for "auto".
 std::optional<SimdTarget> simdOptionTarget(const std::string& text);

@@ -4,9 +4,14 @@
 
 #include "material/Material.h"
 
-FlatScene::FlatScene() : shadowWalk(shadowPacketWalk(widestSimdTarget())) {}
+FlatScene::FlatScene()
+    : shadowWalk(shadowPacketWalk(widestSimdTarget())),
+      closestWalk(closestPacketWalk(widestSimdTarget())) {}
 
-void FlatScene::setSimdTarget(SimdTarget target) { shadowWalk = shadowPacketWalk(target); }
+void FlatScene::setSimdTarget(SimdTarget target) {
+    shadowWalk = shadowPacketWalk(target);
+    closestWalk = closestPacketWalk(target);
+}
 
 void FlatScene::build(const SceneObject& member) {
     const SceneObject* root = &member;
@@ -218,6 +223,40 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
     if (nearestChild.node == none) return {medium, own};
     if (nearestChild.distance < own) return nearestChild;
     return {medium, own};
+}
+
+void FlatScene::closestHits(Node medium, Ray ray, const Vector4* directions, std::uint32_t count,
+                            const OriginTerms& terms, Hit* out) const {
+    const Entry& entry = entries[medium];
+    if (entry.family == none) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ray.direction = directions[i];
+            out[i] = closestHit(medium, ray, &terms);
+        }
+        return;
+    }
+    const Family& family = families[entry.family];
+    const FamilyBlocks blocks{sphereBlocks.data() + family.firstSphereBlock,
+                              family.sphereBlockCount,
+                              planeBlocks.data() + family.firstPlaneBlock,
+                              family.planeBlockCount};
+    ClosestChild children[closestPacketSize];
+    closestWalk(blocks, terms, directions, count, children);
+    // Then each ray's own surface against its nearest child, as closestHit weighs them.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ray.direction = directions[i];
+        const float own = intersect(entry, ray);
+        const Hit nearestChild = children[i].slot != ClosestChild::none
+                                     ? Hit{entry.firstChild + children[i].slot, children[i].distance}
+                                     : Hit{};
+        if (own <= hitEpsilon) {
+            out[i] = nearestChild;
+        } else if (nearestChild.node == none || !(nearestChild.distance < own)) {
+            out[i] = {medium, own};
+        } else {
+            out[i] = nearestChild;
+        }
+    }
 }
 
 HitRecord FlatScene::hitAt(Node node, const Ray& ray, float distance) const {

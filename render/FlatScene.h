@@ -8,6 +8,7 @@
 #include "core/Ray.h"
 #include "scene/HitRecord.h"
 #include "core/Maths.h"
+#include "render/ClosestPacket.h"
 #include "render/ObjectBlocks.h"
 #include "render/ShadowPacket.h"
 #include "render/SimdTarget.h"
@@ -71,6 +72,11 @@ public:
     // The nearest of the medium's own surface and its direct children's.
     // `terms`, when given, were prepared for this medium and the ray's origin.
     Hit closestHit(Node medium, const Ray& ray, const OriginTerms* terms = nullptr) const;
+    // closestHit(medium, ray with directions[i], &terms) into out[i] for each of
+    // `count` (at most closestPacketSize) unit directions from ray's origin,
+    // which `terms` were prepared for: the camera rays of a row, walked together.
+    void closestHits(Node medium, Ray ray, const Vector4* directions, std::uint32_t count,
+                     const OriginTerms& terms, Hit* out) const;
     HitRecord hitAt(Node node, const Ray& ray, float distance) const;
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* terms = nullptr) const;
@@ -131,4 +137,5 @@ private:
     std::vector<SphereBlock> sphereBlocks;
     std::vector<PlaneBlock> planeBlocks;
     ShadowPacketWalk shadowWalk;
+    ClosestPacketWalk closestWalk;
 };

@@ -103,11 +103,15 @@ void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t
     Vector4 directions[PointQueue::capacity];
     aimCameraRays(queue.xs, queue.size, y, frame.shared.halfWidth, frame.shared.halfHeight,
                   directions);
+    static_assert(PointQueue::capacity <= closestPacketSize);
+    FlatScene::Hit hits[PointQueue::capacity];
+    flatScene.closestHits(frame.shared.startMedium, frame.cameraRay, directions, queue.size,
+                          frame.cameraTerms, hits);
     for (std::uint32_t i = 0; i < queue.size; ++i) {
         frame.cameraRay.direction = directions[i];
         ++frame.counters->tracedPoints;
         shade(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
-              *frame.shared.lights, row[queue.xs[i]], RayKind::Camera, *frame.counters);
+              *frame.shared.lights, row[queue.xs[i]], RayKind::Camera, *frame.counters, &hits[i]);
     }
     queue.size = 0;
 }

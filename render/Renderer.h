@@ -148,11 +148,13 @@ private:
     // The shader, written once for both ways of reaching the scene: the tree
     // itself (the public trace) and its flat copy (the frame renderer).
     // `rayTerms`, when given, hold the ray origin's share of the intersection
-    // work in `medium`.
+    // work in `medium`; `known`, when given, is the ray's closest hit there,
+    // found beforehand.
     template <class Scene>
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                const typename Scene::OriginTerms* rayTerms, const LightList& lights,
-               SampleRecord& sample, RayKind kind, RayCounters& counters) const;
+               SampleRecord& sample, RayKind kind, RayCounters& counters,
+               const typename Scene::Hit* known = nullptr) const;
     // The camera rays' unit directions through image points (xs[i], y) of a
     // frame, several at a time, each exactly as rayThroughPixel aims it.
     void aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,

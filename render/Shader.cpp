@@ -54,7 +54,8 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
 template <class Scene>
 bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                      const typename Scene::OriginTerms* rayTerms, const LightList& lights,
-                     SampleRecord& sample, RayKind kind, RayCounters& counters) const {
+                     SampleRecord& sample, RayKind kind, RayCounters& counters,
+                     const typename Scene::Hit* known) const {
     // The texture coordinates keep their old values: they are never read while
     // the object is null.
     setRgb(sample.color, 0.0f, 0.0f, 0.0f);
@@ -71,7 +72,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         case RayKind::Reflected: ++counters.reflectedRays; break;
         case RayKind::Refracted: ++counters.refractedRays; break;
     }
-    const auto closest = scene.closestHit(medium, ray, rayTerms);
+    const auto closest = known != nullptr ? *known : scene.closestHit(medium, ray, rayTerms);
     if (closest.node == Scene::none) return false;
     const auto object = closest.node;
     const HitRecord hit = scene.hitAt(object, ray, closest.distance);
@@ -210,7 +211,9 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
 
 template bool Renderer::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
                                          const TreeScene::OriginTerms*, const LightList&,
-                                         SampleRecord&, RayKind, RayCounters&) const;
+                                         SampleRecord&, RayKind, RayCounters&,
+                                         const TreeScene::Hit*) const;
 template bool Renderer::shade<FlatScene>(const FlatScene&, FlatScene::Node, const Ray&,
                                          const FlatScene::OriginTerms*, const LightList&,
-                                         SampleRecord&, RayKind, RayCounters&) const;
+                                         SampleRecord&, RayKind, RayCounters&,
+                                         const FlatScene::Hit*) const;

@@ -16,15 +16,16 @@ namespace {
 
 // One value of each of four rays, each across a quarter of the lanes.
 KESTONIA_AVX512 inline __m512 quarters(float a, float b, float c, float d) {
-    const __m256 low = _mm256_set_m128(_mm_set1_ps(b), _mm_set1_ps(a));
-    const __m256 high = _mm256_set_m128(_mm_set1_ps(d), _mm_set1_ps(c));
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)),
-                                               _mm256_castps_pd(high), 1));
+    return _mm512_set_ps(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a);
 }
 
-KESTONIA_AVX512 inline __m512 all(__m128 v) { return _mm512_broadcast_f32x4(v); }
+// The zero-masking forms, whose unused source is zero rather than undefined
+// (which GCC reads as uninitialised); every lane is kept.
+constexpr __mmask16 everyLane = 0xffff;
 
-KESTONIA_AVX512 inline __m512 all(const float* v) { return _mm512_broadcast_f32x4(_mm_load_ps(v)); }
+KESTONIA_AVX512 inline __m512 all(__m128 v) { return _mm512_maskz_broadcast_f32x4(everyLane, v); }
+
+KESTONIA_AVX512 inline __m512 all(const float* v) { return all(_mm_load_ps(v)); }
 
 KESTONIA_AVX512 inline void record(ShadowCrossings* rays[4], unsigned hits, __m512 d,
                                    const std::uint32_t* slots) {
@@ -83,7 +84,7 @@ KESTONIA_AVX512 void shadowPacketWalkAvx512(const FamilyBlocks& blocks,
             const __m512 h = _mm512_sub_ps(L2, _mm512_mul_ps(b, b));
             const __mmask16 miss = behind | _mm512_cmp_ps_mask(h, r2, _CMP_GT_OS);
             if ((miss & lanes) == lanes) continue;
-            const __m512 root = _mm512_sqrt_ps(_mm512_sub_ps(r2, h));
+            const __m512 root = _mm512_maskz_sqrt_ps(everyLane, _mm512_sub_ps(r2, h));
             const __mmask16 inside = _mm512_cmp_ps_mask(L2, r2, _CMP_LE_OS);
             const __m512 d = _mm512_maskz_mov_ps(
                 static_cast<__mmask16>(~miss),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/SimdOption.h"
 #include "app/VideoFormat.h"
 #include "render/Renderer.h"
 
@@ -229,6 +230,19 @@ TEST(Options, SimdIsTheWidestUnlessATargetIsForcedAndOnlyOneThisProcessorHas) {
             EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << p.err;
         }
     }
+}
+
+// On a processor with only the base target, the wider ones are refused and
+// the message names what it has.
+TEST(Options, ASimdTargetTheProcessorLacksIsRefusedNamingTheWidestItHas) {
+    auto baseOnly = [](SimdTarget target) { return target == SimdTarget::Sse2; };
+    EXPECT_EQ(simdOptionProblem("sse2", baseOnly), "");
+    EXPECT_EQ(simdOptionProblem("auto", baseOnly), "");
+    EXPECT_EQ(simdOptionProblem("avx2", baseOnly), "this processor has no avx2 (widest: sse2)");
+    EXPECT_EQ(simdOptionProblem("avx512", baseOnly), "this processor has no avx512 (widest: sse2)");
+    auto noAvx512 = [](SimdTarget target) { return target != SimdTarget::Avx512; };
+    EXPECT_EQ(simdOptionProblem("avx512", noAvx512), "this processor has no avx512 (widest: avx2)");
+    EXPECT_EQ(simdOptionProblem("avx2", noAvx512), "");
 }
 
 TEST(Options, HelpStatesTheLimits) {

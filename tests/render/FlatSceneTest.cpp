@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "material/Material.h"
+#include "render/ClosestPacket.h"
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
 #include "tests/render/SimdTargets.h"
@@ -130,6 +131,38 @@ void expectSamePackets(Family& family, unsigned seed) {
     }
 }
 
+// The camera rays of one origin walked together, on every target, in
+// packets of every size up to the largest: each ray's hit is its own walk's.
+void expectSameClosestPackets(Family& family, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> spread(-60.0f, 60.0f);
+    FlatScene::OriginTerms terms;
+    for (SimdTarget target : supportedSimdTargets()) {
+        family.flat.setSimdTarget(target);
+        for (int i = 0; i < 200; ++i) {
+            const Vector4 origin{spread(random), spread(random), spread(random), 1};
+            family.flat.prepareOrigin(0, origin, terms);
+            const std::uint32_t count = 1 + static_cast<std::uint32_t>(i) % closestPacketSize;
+            std::vector<Vector4> directions;
+            Ray ray(origin, Vector4{1, 0, 0, 0}, 1, 1.0f);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                ray.setDirection(Vector4{spread(random), spread(random), spread(random), 0});
+                directions.push_back(ray.direction);
+            }
+            FlatScene::Hit together[closestPacketSize];
+            family.flat.closestHits(0, ray, directions.data(), count, terms, together);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                ray.direction = directions[k];
+                const FlatScene::Hit alone = family.flat.closestHit(0, ray, &terms);
+                ASSERT_EQ(together[k].node, alone.node)
+                    << simdTargetName(target) << " ray " << i << "." << k << " of " << count;
+                ASSERT_TRUE(sameBits(together[k].distance, alone.distance))
+                    << simdTargetName(target) << " ray " << i << "." << k << " of " << count;
+            }
+        }
+    }
+}
+
 TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
     struct Case {
         int spheres;
@@ -149,6 +182,7 @@ TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
         Family family(seed, c.spheres, c.planes, c.nest);
         expectSameAnswers(family, seed + 100);
         expectSamePackets(family, seed + 200);
+        expectSameClosestPackets(family, seed + 300);
         ++seed;
     }
 }

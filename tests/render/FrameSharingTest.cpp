@@ -1,0 +1,131 @@
+#include "render/FrameSharing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// What the tasks of one frame did, filled by every thread at once.
+struct FrameRecord {
+    explicit FrameRecord(std::uint32_t gridHeight)
+        : rowTasks(gridHeight + 1), bandTasks(gridHeight + 1), rows(gridHeight + 1) {}
+    std::vector<std::atomic<int>> rowTasks;
+    std::vector<std::atomic<int>> bandTasks;
+    // The row each grid row was traced into, for the band tasks to find.
+    std::vector<std::atomic<SampleRecord*>> rows;
+    std::atomic<int> bandsBeforeTheirRows{0};
+    std::atomic<int> foreignRows{0};
+};
+
+void runBands(FrameSharing& sharing, FrameRecord& record, bool reorder,
+              std::vector<std::uint32_t>* bandOrder = nullptr,
+              const std::vector<std::uint64_t>* bandCost = nullptr) {
+    std::mutex orderLock;
+    auto body = [&](FrameSharing::ThreadState& state) {
+        sharing.shareBands(
+            state,
+            [&](std::uint32_t y, SampleRecord* row) {
+                record.rows[y].store(row);
+                record.rowTasks[y].fetch_add(1);
+            },
+            [&](std::uint32_t y, const FrameSharing::RunRows& rows) {
+                // Both grid rows are finished before the band between them,
+                // and the band sees them where they were traced.
+                if (record.rowTasks[y].load() != 1 || record.rowTasks[y + 4].load() != 1) {
+                    record.bandsBeforeTheirRows.fetch_add(1);
+                }
+                if (rows.row(y) != record.rows[y].load() ||
+                    rows.row(y + 4) != record.rows[y + 4].load()) {
+                    record.foreignRows.fetch_add(1);
+                }
+                record.bandTasks[y].fetch_add(1);
+                if (bandCost != nullptr) state.counters.cameraRays += (*bandCost)[y / 4];
+                if (bandOrder != nullptr) {
+                    const std::lock_guard<std::mutex> lock(orderLock);
+                    bandOrder->push_back(y / 4);
+                }
+            });
+    };
+    sharing.runFrame(body, reorder);
+}
+
+// Every grid row and every band exactly once per frame, in an order that
+// respects what each band needs, for odd grids and any number of threads.
+TEST(FrameSharing, EveryRowAndBandOnceAndEachBandAfterItsTwoRows) {
+    for (std::uint32_t gridHeight : {4u, 5u, 8u, 9u, 13u, 20u, 21u, 84u, 193u}) {
+        for (std::uint32_t threads : {1u, 3u, 8u}) {
+            FrameSharing sharing(9, gridHeight, 8);
+            sharing.setThreadCount(threads);
+            ASSERT_EQ(sharing.threadCount(), threads);
+            for (int frame = 0; frame < 3; ++frame) {
+                FrameRecord record(gridHeight);
+                runBands(sharing, record, true);
+                const std::string what = std::to_string(gridHeight) + " rows, " +
+                                         std::to_string(threads) + " threads";
+                for (std::uint32_t y = 0; y <= gridHeight; ++y) {
+                    const bool gridRow = y % 4 == 0;
+                    const bool band = y % 4 == 0 && y + 4 <= gridHeight;
+                    EXPECT_EQ(record.rowTasks[y].load(), gridRow ? 1 : 0) << what << ", row " << y;
+                    EXPECT_EQ(record.bandTasks[y].load(), band ? 1 : 0) << what << ", band " << y;
+                }
+                EXPECT_EQ(record.bandsBeforeTheirRows.load(), 0) << what;
+                EXPECT_EQ(record.foreignRows.load(), 0) << what;
+            }
+        }
+    }
+}
+
+// The runs of a frame are handed out costliest first, by what each cost in
+// the frame before, ties in picture order; without reordering they keep it.
+TEST(FrameSharing, RunsGoCostliestFirstAfterAFrameHasMeasuredThem) {
+    const std::uint32_t gridHeight = 48;  // 12 bands, 6 runs of two
+    FrameSharing sharing(5, gridHeight, 4);
+    const std::vector<std::uint64_t> cost = {1, 1, 9, 9, 3, 3, 50, 0, 3, 3, 0, 0};
+    std::vector<std::uint32_t> first;
+    {
+        FrameRecord record(gridHeight);
+        runBands(sharing, record, true, &first, &cost);
+    }
+    EXPECT_EQ(first, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    std::vector<std::uint32_t> second;
+    {
+        FrameRecord record(gridHeight);
+        runBands(sharing, record, false, &second, &cost);
+    }
+    // Run costs 2, 18, 6, 50, 6, 0: run 3, then 1, then 2 and 4 in order, then 0, then 5.
+    EXPECT_EQ(second, (std::vector<std::uint32_t>{6, 7, 2, 3, 4, 5, 8, 9, 0, 1, 10, 11}));
+    // Not reordered after the second frame: the third goes the same way.
+    std::vector<std::uint32_t> third;
+    {
+        FrameRecord record(gridHeight);
+        runBands(sharing, record, false, &third);
+    }
+    EXPECT_EQ(third, second);
+}
+
+TEST(FrameSharing, SharedRowsAreEachTakenOnceAndTheCountsSummed) {
+    for (std::uint32_t threads : {1u, 4u}) {
+        FrameSharing sharing(16, 16, 16);
+        sharing.setThreadCount(threads);
+        std::vector<std::atomic<int>> taken(1000);
+        auto body = [&](FrameSharing::ThreadState& state) {
+            sharing.shareRows(1000, [&](std::uint32_t y) {
+                taken[y].fetch_add(1);
+                ++state.counters.shadowRays;
+            });
+        };
+        sharing.runFrame(body, false);
+        for (std::uint32_t y = 0; y < 1000; ++y) ASSERT_EQ(taken[y].load(), 1) << y;
+        EXPECT_EQ(sharing.lastFrameCounters().shadowRays, 1000u);
+        // The next frame hands every row out again and counts afresh.
+        sharing.runFrame(body, false);
+        for (std::uint32_t y = 0; y < 1000; ++y) ASSERT_EQ(taken[y].load(), 2) << y;
+        EXPECT_EQ(sharing.lastFrameCounters().shadowRays, 1000u);
+    }
+}
+
+}  // namespace
