@@ -1,6 +1,9 @@
 #include "render/ThreadPool.h"
 
 #include <chrono>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "render/CpuRelax.h"
 
@@ -34,8 +37,17 @@ ThreadPool::ThreadPool(std::uint32_t threads) {
     workers.reserve(own);
     try {
         for (std::uint32_t i = 0; i < own; ++i) workers.emplace_back(&ThreadPool::workerLoop, this, i + 1);
-    } catch (...) {
+    } catch (const std::system_error& error) {
         // The threads already started must end before the pool disappears.
+        const std::size_t started = workers.size() + 1;
+        stop();
+        // The system's own words ("Resource temporarily unavailable") do not
+        // say which setting asked too much; a browser, for one, offers only
+        // the workers its page started.
+        throw std::runtime_error("cannot start " + std::to_string(threads) +
+                                 " threads to share the frames (only " + std::to_string(started) +
+                                 " could be started: " + error.what() + "); try fewer --threads");
+    } catch (...) {
         stop();
         throw;
     }

@@ -248,6 +248,16 @@ describe('the page in headless Chromium', () => {
     await page.close();
   });
 
+  // The page starts one worker per core; asking for more threads than that
+  // gets one line saying so, instead of a hang.
+  it('says so when more threads are asked for than the browser has workers', {timeout: TIMEOUT}, async () => {
+    const page = await open(isolated, '?size=160x120&threads=1000&frames=3');
+    const result = await finished(page);
+    assert.equal(result.state, 'failed');
+    assert.match(result.message, /^kestonia: cannot start 1000 threads to share the frames \(only [0-9]+ could be started: .*\); try fewer --threads$/);
+    await page.close();
+  });
+
   // A bad value gets the program's own line, and nothing is drawn.
   const badValues = [
     [['size', '12x']],
