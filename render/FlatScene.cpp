@@ -142,34 +142,16 @@ void FlatScene::forEachBlock(const Family& family, const Ray& ray, const OriginT
     const __m128 dx = _mm_set1_ps(ray.direction.x);
     const __m128 dy = _mm_set1_ps(ray.direction.y);
     const __m128 dz = _mm_set1_ps(ray.direction.z);
-    const __m128 zero = _mm_setzero_ps();
     for (std::uint32_t i = 0; i < family.sphereBlockCount; ++i) {
         const SphereBlock& block = sphereBlocks[family.firstSphereBlock + i];
-        const OriginTerms::SphereTerms& t = terms.spheres[i];
-        const __m128 r2 = _mm_load_ps(block.radiusSquared);
-        const __m128 L2 = t.centreDistanceSquared;
-        const __m128 b = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, t.vx), _mm_mul_ps(dy, t.vy)),
-                                    _mm_mul_ps(dz, t.vz));
-        const __m128 behind = _mm_and_ps(_mm_cmplt_ps(b, zero), _mm_cmpgt_ps(L2, r2));
-        const __m128 h = _mm_sub_ps(L2, _mm_mul_ps(b, b));
-        const __m128 miss = _mm_or_ps(behind, _mm_cmpgt_ps(h, r2));
-        // Most rays miss every ball of a block; they need no square root.
-        if ((_mm_movemask_ps(miss) & block.lanes) == block.lanes) continue;
-        const __m128 root = _mm_sqrt_ps(_mm_sub_ps(r2, h));
-        const __m128 inside = _mm_cmple_ps(L2, r2);
-        const __m128 d = _mm_or_ps(_mm_and_ps(inside, _mm_add_ps(b, root)),
-                                   _mm_andnot_ps(inside, _mm_sub_ps(b, root)));
-        visit(_mm_andnot_ps(miss, d), block.slot, block.lanes);
+        __m128 d;
+        if (!sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) continue;
+        visit(d, block.slot, block.lanes);
     }
-    const __m128 minusOne = _mm_set1_ps(-1.0f);
     for (std::uint32_t i = 0; i < family.planeBlockCount; ++i) {
         const PlaneBlock& block = planeBlocks[family.firstPlaneBlock + i];
-        const __m128 den =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(block.x), dx),
-                                  _mm_mul_ps(_mm_load_ps(block.y), dy)),
-                       _mm_mul_ps(_mm_load_ps(block.z), dz));
-        const __m128 d = _mm_mul_ps(terms.planeOffsets[i], _mm_div_ps(minusOne, den));
-        visit(_mm_andnot_ps(_mm_cmpeq_ps(den, zero), d), block.slot, block.lanes);
+        visit(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.slot,
+              block.lanes);
     }
 }
 
