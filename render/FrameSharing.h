@@ -120,6 +120,7 @@ public:
             if (task < boundaries) {
                 rowTask(std::min(task * bandsPerRun, bands) * 4, boundaryRow(task));
                 boundaryDone[task].store(frameNumber, std::memory_order_release);
+                boundaryDone[task].notify_all();
                 return;
             }
             const std::uint32_t run = runOrder[task - boundaries];
@@ -152,10 +153,28 @@ private:
 
     // Until another thread has finished boundary row `index` this frame. The
     // rows are handed out before any run that needs them, to threads that
-    // wait for nothing, so the wait is short and always ends.
+    // wait for nothing, so the wait is short and always ends. With more
+    // threads than free cores, the row's thread may itself be waiting for a
+    // core: after a short spin the waiter sleeps and gives it its core. (The
+    // browser's page thread may not sleep, so there every wait spins.)
     void waitUntilDone(std::uint32_t index) const {
-        while (boundaryDone[index].load(std::memory_order_acquire) != frameNumber) cpuRelax();
+        const std::atomic<std::uint32_t>& done = boundaryDone[index];
+        for (int spin = 0; spin < boundarySpins; ++spin) {
+            if (done.load(std::memory_order_acquire) == frameNumber) return;
+            cpuRelax();
+        }
+#if !defined(__EMSCRIPTEN__)
+        for (std::uint32_t seen = done.load(std::memory_order_acquire); seen != frameNumber;
+             seen = done.load(std::memory_order_acquire)) {
+            done.wait(seen, std::memory_order_acquire);
+        }
+#else
+        while (done.load(std::memory_order_acquire) != frameNumber) cpuRelax();
+#endif
     }
+    // About 0.1 ms: a boundary row usually takes less, and a thread that
+    // waits longer is likely waiting on a thread without a core.
+    static constexpr int boundarySpins = 4096;
 
     // The grid rows where two runs meet (and the last one), shared by both runs.
     SampleRecord* boundaryRow(std::uint32_t index) {

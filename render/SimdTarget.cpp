@@ -17,7 +17,8 @@ std::optional<SimdTarget> simdTargetNamed(std::string_view name) {
 }
 
 bool simdTargetSupported(SimdTarget target) {
-#if defined(__x86_64__) || defined(__i386__)
+// Only the 64-bit build carries the wider walks.
+#if defined(__x86_64__)
     // The compiler's run-time check also asks whether the operating system
     // saves the wider registers.
     switch (target) {

@@ -17,22 +17,26 @@ namespace {
 // asleep at every frame and cost 6 % at 1920 x 1080 on four threads.
 constexpr auto spinTime = std::chrono::microseconds(2000);
 
-// Spins until done() or until spinTime has passed; true when done.
+// Spins until done() or until `limit` has passed; true when done.
 template <class Done>
-bool spinUntil(Done&& done) {
+bool spinUntil(std::chrono::microseconds limit, Done&& done) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (done()) return true;
             cpuRelax();
         }
-        if (std::chrono::steady_clock::now() - start > spinTime) return done();
+        if (std::chrono::steady_clock::now() - start > limit) return done();
     }
 }
 
 }  // namespace
 
-ThreadPool::ThreadPool(std::uint32_t threads) {
+ThreadPool::ThreadPool(std::uint32_t threads)
+    // More threads than the machine has cores take turns on them: a spinning
+    // thread would hold a core that another one needs, so they sleep at once.
+    : spinLimit(threads > std::thread::hardware_concurrency() ? std::chrono::microseconds(0)
+                                                               : spinTime) {
     const std::uint32_t own = threads > 1 ? threads - 1 : 0;
     workers.reserve(own);
     try {
@@ -80,7 +84,8 @@ void ThreadPool::runErased(void* job, Call call) {
     while (unfinished.load(std::memory_order_acquire) != 0) cpuRelax();
     return;
 #endif
-    if (spinUntil([this] { return unfinished.load(std::memory_order_acquire) == 0; })) return;
+    const auto allDone = [this] { return unfinished.load(std::memory_order_acquire) == 0; };
+    if (spinUntil(spinLimit, allDone)) return;
     for (std::uint32_t left = unfinished.load(std::memory_order_acquire); left != 0;
          left = unfinished.load(std::memory_order_acquire)) {
         unfinished.wait(left, std::memory_order_acquire);
@@ -90,7 +95,10 @@ void ThreadPool::runErased(void* job, Call call) {
 void ThreadPool::workerLoop(std::uint32_t index) {
     std::uint32_t seen = 0;
     for (;;) {
-        if (!spinUntil([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
+        const auto moved = [this, seen] {
+            return generation.load(std::memory_order_acquire) != seen;
+        };
+        if (!spinUntil(spinLimit, moved)) {
             generation.wait(seen, std::memory_order_acquire);
         }
         const std::uint32_t now = generation.load(std::memory_order_acquire);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -36,6 +37,9 @@ private:
     // Ends and joins every thread.
     void stop();
 
+    // How long a thread spins for the next job, or for the others to finish
+    // one, before it sleeps.
+    std::chrono::microseconds spinLimit;
     std::vector<std::thread> workers;
     // The job of the current generation; written before the generation moves.
     void* jobObject = nullptr;
