@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 #include <wasm_simd128.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "kit/BrowserKeyName.h"
@@ -89,6 +90,19 @@ void CanvasConsole::openBackend(const std::string& title, int width, int height)
 }
 
 void CanvasConsole::presentBackend(const std::uint32_t* frame, int width, int height) {
+    // Only noted: nobody can see the canvas until the browser has its turn,
+    // so the frame is put into it just before that turn (see keyBackend).
+    latest_ = frame;
+    latestWidth_ = width;
+    latestHeight_ = height;
+}
+
+void CanvasConsole::showLatest() {
+    if (latest_ == nullptr) return;
+    const std::uint32_t* const frame = latest_;
+    const int width = latestWidth_;
+    const int height = latestHeight_;
+    latest_ = nullptr;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::uint8_t* out = rgba_.data();
     // Four pixels at a time: 0x00RRGGBB words are the bytes B, G, R, 0 in
@@ -112,8 +126,16 @@ void CanvasConsole::presentBackend(const std::uint32_t* frame, int width, int he
 }
 
 bool CanvasConsole::keyBackend() {
-    // The browser delivers key events only while it has its turn.
-    kestoniaYieldToBrowser();
+    // The browser delivers key events and shows the canvas only while it has
+    // its turn. A turn every few milliseconds is more often than any display
+    // refreshes and than a key needs; a frame faster than that leaves its
+    // picture unshown, as the display would, and spends no time on it.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTurn_ >= turnInterval) {
+        showLatest();
+        kestoniaYieldToBrowser();
+        lastTurn_ = std::chrono::steady_clock::now();
+    }
     return keyPending_;
 }
 
@@ -127,6 +149,8 @@ void CanvasConsole::stopListening() noexcept {
 
 void CanvasConsole::closeBackend() noexcept {
     stopListening();
+    // The canvas keeps the last frame presented once the run is over.
+    showLatest();
     kestoniaCloseCanvas();
     rgba_ = {};
     keyPending_ = false;

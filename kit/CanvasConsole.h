@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -30,11 +31,20 @@ private:
     static int onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console);
     static int onMouseMove(int eventType, const EmscriptenMouseEvent* event, void* console);
     void stopListening() noexcept;
+    // Puts the latest presented frame into the canvas, if it is not there yet.
+    void showLatest();
+
+    static constexpr std::chrono::milliseconds turnInterval{4};
 
     // The frame as the canvas takes it: red, green, blue, opaque alpha.
     std::vector<std::uint8_t> rgba_;
     bool listening_ = false;
     bool keyPending_ = false;
+    // The frame presented last and not yet in the canvas, or null.
+    const std::uint32_t* latest_ = nullptr;
+    int latestWidth_ = 0;
+    int latestHeight_ = 0;
+    std::chrono::steady_clock::time_point lastTurn_{};
 };
 
 }  // namespace ptc
