@@ -267,6 +267,8 @@ describe('the page in headless Chromium', () => {
     [['time-step', '-1']],
     [['start-time', '1'], ['frames', '3']],
     [['trace-all', 'maybe']],
+    [['explore', '1']],
+    [['stats', '0']],
     // A value that looks like an option stays a value.
     [['size', '--data']],
     [['frames', '--trace-all']],
