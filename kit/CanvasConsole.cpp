@@ -134,7 +134,7 @@ void CanvasConsole::closeBackend() noexcept {
 
 int CanvasConsole::onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console) {
     auto* self = static_cast<CanvasConsole*>(console);
-    const KeyName name = browserKeyName(event->code);
+    const KeyName name = browserKeyName(event->key, event->code);
     if (eventType == EMSCRIPTEN_EVENT_KEYUP) {
         self->postEvent(Event::keyUp(name.view()));
         return 0;
