@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "kit/Console.h"
+#include "kit/HeldKeys.h"
 
 struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;
+struct EmscriptenFocusEvent;
 
 namespace ptc {
 
@@ -15,7 +17,8 @@ namespace ptc {
 // it shows the canvas and delivers key events while the frame loop runs on
 // the page's own thread. Keys go into the event queue by the kit's names, and
 // so does the mouse moving over the canvas; any key also counts as a key
-// press for the plain demo.
+// press for the plain demo. Keys held when the page loses the focus are
+// released.
 class CanvasConsole final : public Console {
 public:
     explicit CanvasConsole(const KitSettings& settings);
@@ -29,12 +32,15 @@ private:
 
     static int onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console);
     static int onMouseMove(int eventType, const EmscriptenMouseEvent* event, void* console);
+    static int onBlur(int eventType, const EmscriptenFocusEvent* event, void* console);
     void stopListening() noexcept;
 
     // The frame as the canvas takes it: red, green, blue, opaque alpha.
     std::vector<std::uint8_t> rgba_;
     bool listening_ = false;
     bool keyPending_ = false;
+    // Released when the page loses the focus.
+    HeldKeys held_;
 };
 
 }  // namespace ptc
