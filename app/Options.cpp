@@ -287,7 +287,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->type_name("WxH")
         ->check(validator(checkSize));
     auto* fullscreen = app.add_flag("--fullscreen", options.fullscreen,
-                                    "Show the picture scaled to the whole screen");
+                                    "Show the picture scaled to the whole screen")
+                           ->disable_flag_override();
     auto* framesOption =
         app.add_option("--frames", frames,
                        "End after N frames (1 to " + std::to_string(maxFrames) +
@@ -297,6 +298,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("--headless", options.headless,
                  "Render offscreen without a window (" + std::to_string(headlessDefaultFrames) +
                      " frames unless --frames is given)")
+        ->disable_flag_override()
         ->excludes(fullscreen);
     // The clock limits are too wide for to_string; the help states them as written.
     static_assert(maxTimeStep == 1e20 && maxStartTime == 1e30);
@@ -342,10 +344,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->check(validator(checkThreads));
     app.add_flag("--trace-all", options.traceAll,
                  "Trace every pixel instead of interpolating between agreeing samples "
-                 "(the exact picture, for comparison)");
+                 "(the exact picture, for comparison)")
+        ->disable_flag_override();
     app.add_flag("--stats", options.stats,
                  "Add the points traced and interpolated and the rays of each kind, per "
-                 "frame, and the render step's own times to the summary line");
+                 "frame, and the render step's own times to the summary line")
+        ->disable_flag_override();
     std::string simd = "auto";
     app.add_option("--simd", simd,
                    "Vector instructions of the renderer: auto (default: the widest this "
@@ -355,7 +359,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
 
     app.add_flag("--explore", options.explore,
                  "Fly the camera with the keys and the mouse, pause and step the clock, switch "
-                 "the renderer's modes and views (h in the window lists the keys)");
+                 "the renderer's modes and views (h in the window lists the keys)")
+        ->disable_flag_override();
     app.add_option("--view", view,
                    "What the window shows: picture (default), samples (how each pixel was "
                    "obtained) or difference (against tracing every pixel)")

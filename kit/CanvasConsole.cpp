@@ -70,12 +70,16 @@ void CanvasConsole::openBackend(const std::string& title, int width, int height)
     }
     rgba_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     keyPending_ = false;
+    held_.clear();
     listening_ = true;
     const bool keys = emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                                       &CanvasConsole::onKey) ==
                           EMSCRIPTEN_RESULT_SUCCESS &&
                       emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                                     &CanvasConsole::onKey) ==
+                          EMSCRIPTEN_RESULT_SUCCESS &&
+                      emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                                   &CanvasConsole::onBlur) ==
                           EMSCRIPTEN_RESULT_SUCCESS;
     // Motion over the canvas only: the explorer turns while the left button
     // drags across the picture, not across the page around it.
@@ -143,6 +147,7 @@ void CanvasConsole::stopListening() noexcept {
     if (!listening_) return;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
     emscripten_set_mousemove_callback("#screen", nullptr, false, nullptr);
     listening_ = false;
 }
@@ -158,16 +163,28 @@ void CanvasConsole::closeBackend() noexcept {
 
 int CanvasConsole::onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console) {
     auto* self = static_cast<CanvasConsole*>(console);
-    const KeyName name = browserKeyName(event->code);
+    const KeyName name = browserKeyName(event->key, event->code);
     if (eventType == EMSCRIPTEN_EVENT_KEYUP) {
+        self->held_.release(name);
         self->postEvent(Event::keyUp(name.view()));
         return 0;
     }
     // A key held down repeats; it is down until it is up.
     if (event->repeat) return 0;
+    self->held_.press(name);
     self->postEvent(Event::keyDown(name.view()));
     self->keyPending_ = true;
     // The browser's own keys (reload, tabs, developer tools) keep working.
+    return 0;
+}
+
+// A page that loses the focus (another window, another tab) hears no more of
+// the keys held over it, so they are let go here, as the desktop window's
+// keys are when it loses the focus.
+int CanvasConsole::onBlur(int, const EmscriptenFocusEvent*, void* console) {
+    auto* self = static_cast<CanvasConsole*>(console);
+    self->held_.releaseAll(
+        [self](const KeyName& key) { self->postEvent(Event::keyUp(key.view())); });
     return 0;
 }
 

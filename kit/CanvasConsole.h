@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "kit/Console.h"
+#include "kit/HeldKeys.h"
 
 struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;
+struct EmscriptenFocusEvent;
 
 namespace ptc {
 
@@ -16,7 +18,8 @@ namespace ptc {
 // it shows the canvas and delivers key events while the frame loop runs on
 // the page's own thread. Keys go into the event queue by the kit's names, and
 // so does the mouse moving over the canvas; any key also counts as a key
-// press for the plain demo.
+// press for the plain demo. Keys held when the page loses the focus are
+// released.
 class CanvasConsole final : public Console {
 public:
     explicit CanvasConsole(const KitSettings& settings);
@@ -30,6 +33,7 @@ private:
 
     static int onKey(int eventType, const EmscriptenKeyboardEvent* event, void* console);
     static int onMouseMove(int eventType, const EmscriptenMouseEvent* event, void* console);
+    static int onBlur(int eventType, const EmscriptenFocusEvent* event, void* console);
     void stopListening() noexcept;
     // Puts the latest presented frame into the canvas, if it is not there yet.
     void showLatest();
@@ -45,6 +49,8 @@ private:
     int latestWidth_ = 0;
     int latestHeight_ = 0;
     std::chrono::steady_clock::time_point lastTurn_{};
+    // Released when the page loses the focus.
+    HeldKeys held_;
 };
 
 }  // namespace ptc

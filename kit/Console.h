@@ -64,7 +64,7 @@ protected:
     // Moves the user's pending input into the queue; a backend without any
     // input leaves it alone.
     virtual void pumpBackend() {}
-    void postEvent(const Event& event) { events_.push(event); }
+    void postEvent(const Event& event) { events_.post(event); }
 
 private:
     void requireOpen(const char* operation) const;

@@ -67,25 +67,43 @@ struct ScriptedEvent {
 };
 
 // Events waiting to be read, first in first out, in a fixed ring: nothing is
-// allocated however many arrive. When it is full the newest is dropped, except
-// that a close always finds a place (it replaces the newest), so the window
-// can always be closed.
+// allocated however many arrive.
+//
+// When it is full, a key-up and a close always find a place, so that no key
+// stays held for good and the window can always be closed. Room is made by
+// losing what costs least: the newest queued motion first (some turning is
+// lost), then the newest queued key-down (that press is lost; its key-up, if
+// queued, then does nothing). A key-down arriving at a full queue takes a
+// queued motion's place or is dropped; a motion arriving there is dropped.
 class EventQueue {
 public:
     static constexpr std::size_t capacity = 256;
 
+    // Adds the event as it is.
     void push(const Event& event) {
-        if (count_ == capacity) {
-            if (event.type != EventType::Close) {
-                ++dropped_;
-                return;
-            }
-            slots_[(first_ + count_ - 1) % capacity] = event;
+        if (count_ == capacity && !makeRoomFor(event)) {
             ++dropped_;
             return;
         }
-        slots_[(first_ + count_) % capacity] = event;
+        slots_[index(count_)] = event;
         ++count_;
+    }
+
+    // Adds live input: a motion right after a motion of the same button
+    // state joins it, its moves added, so a fast mouse during a slow frame
+    // takes one slot rather than hundreds and moves just as far.
+    void post(const Event& event) {
+        if (event.type == EventType::MouseMotion && count_ > 0) {
+            Event& last = slots_[index(count_ - 1)];
+            if (last.type == EventType::MouseMotion && last.leftButton == event.leftButton &&
+                fitsInt32(std::int64_t{last.dx} + event.dx) &&
+                fitsInt32(std::int64_t{last.dy} + event.dy)) {
+                last.dx += event.dx;
+                last.dy += event.dy;
+                return;
+            }
+        }
+        push(event);
     }
 
     bool pop(Event& event) {
@@ -103,6 +121,45 @@ public:
     std::uint64_t dropped() const { return dropped_; }
 
 private:
+    std::size_t index(std::size_t position) const { return (first_ + position) % capacity; }
+
+    static bool fitsInt32(std::int64_t value) {
+        return value >= INT32_MIN && value <= INT32_MAX;
+    }
+
+    // Frees one slot of a full queue for the event, counting what is lost;
+    // false when the event is the one to lose.
+    bool makeRoomFor(const Event& event) {
+        switch (event.type) {
+        case EventType::MouseMotion:
+            return false;
+        case EventType::KeyDown:
+            return removeNewest(EventType::MouseMotion);
+        case EventType::KeyUp:
+            // A queue of nothing but key-ups and closes is more keys than a
+            // keyboard has: only then is a key-up lost.
+            return removeNewest(EventType::MouseMotion) || removeNewest(EventType::KeyDown);
+        case EventType::Close:
+            // The program ends on it, so any other event may give way.
+            return removeNewest(EventType::MouseMotion) || removeNewest(EventType::KeyDown) ||
+                   removeNewest(EventType::KeyUp);
+        }
+        return false;
+    }
+
+    bool removeNewest(EventType type) {
+        for (std::size_t position = count_; position-- > 0;) {
+            if (slots_[index(position)].type != type) continue;
+            for (; position + 1 < count_; ++position) {
+                slots_[index(position)] = slots_[index(position + 1)];
+            }
+            --count_;
+            ++dropped_;
+            return true;
+        }
+        return false;
+    }
+
     std::array<Event, capacity> slots_{};
     std::size_t first_ = 0;
     std::size_t count_ = 0;

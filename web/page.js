@@ -142,7 +142,9 @@
 
     const output = [];
     let stopped = false;
-    const explore = parsed.args.includes('--explore');
+    // The program takes a flag with no value or with its own ("=true"), and
+    // refuses any other value before it runs.
+    const explore = parsed.args.some((arg) => arg === '--explore' || arg.startsWith('--explore='));
     const stop = (text) => {
       if (stopped) return;
       stopped = true;

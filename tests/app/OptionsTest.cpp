@@ -173,6 +173,13 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--simd", "avx"}, "--simd"},
         {{"--simd", ""}, "--simd"},
         {{"--simd", "AVX2"}, "--simd"},
+        // A flag takes no value: "=0" does not turn it off, nor "=1" on.
+        {{"--explore=1"}, "explore"},
+        {{"--explore=0"}, "explore"},
+        {{"--trace-all=yes"}, "trace-all"},
+        {{"--stats=no"}, "stats"},
+        {{"--headless=1"}, "headless"},
+        {{"--fullscreen=on"}, "fullscreen"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);

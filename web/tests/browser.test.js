@@ -248,6 +248,56 @@ describe('the page in headless Chromium', () => {
     await page.close();
   });
 
+  // A page that loses the focus hears no key-up, so the keys held then are
+  // let go: the camera stops, as it does when the desktop window loses it.
+  it('lets go of the keys held when the page loses the focus', {timeout: TIMEOUT}, async () => {
+    const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 300));
+    await page.keyboard.press('Space');
+    await settle();
+    const paused = await canvasPng(page);
+    await page.keyboard.down('KeyW');
+    await settle();
+    assert.ok(differingPixels(await canvasPng(page), paused) > 0, 'holding w moves the camera');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await settle();
+    const first = await canvasPng(page);
+    await settle();
+    assert.equal(differingPixels(await canvasPng(page), first), 0, 'the camera stopped');
+    await page.keyboard.press('Escape');
+    const result = await finished(page);
+    assert.equal(result.state, 'ended', result.message);
+    assert.equal(result.exitCode, '0');
+    await page.keyboard.up('KeyW');
+    await page.close();
+  });
+
+  // On an AZERTY keyboard the key marked Q is where QWERTY has A: it quits,
+  // and the key marked A, at QWERTY's Q, moves the camera instead.
+  it('names the letter keys by the layout', {timeout: TIMEOUT}, async () => {
+    const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
+    const session = await page.target().createCDPSession();
+    const press = async (key, code, keyCode) => {
+      for (const type of ['keyDown', 'keyUp']) {
+        await session.send('Input.dispatchKeyEvent',
+                           {type, key, code, text: type === 'keyDown' ? key : undefined,
+                            windowsVirtualKeyCode: keyCode});
+      }
+    };
+    await press('a', 'KeyQ', 65);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running',
+                 'the key marked A does not quit');
+    await press('q', 'KeyA', 81);
+    const result = await finished(page);
+    assert.equal(result.state, 'ended', result.message);
+    assert.equal(result.exitCode, '0');
+    await session.detach();
+    await page.close();
+  });
+
   // The page starts one worker per core; asking for more threads than that
   // gets one line saying so, instead of a hang.
   it('says so when more threads are asked for than the browser has workers', {timeout: TIMEOUT}, async () => {
@@ -267,6 +317,8 @@ describe('the page in headless Chromium', () => {
     [['time-step', '-1']],
     [['start-time', '1'], ['frames', '3']],
     [['trace-all', 'maybe']],
+    [['explore', '1']],
+    [['stats', '0']],
     // A value that looks like an option stays a value.
     [['size', '--data']],
     [['frames', '--trace-all']],
