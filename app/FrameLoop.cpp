@@ -100,6 +100,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     do {
         if (explorer) {
             explorer->beginFrame(window.time(), scene);
+            // Its keys arrive before the frame is drawn: a quit among them
+            // ends the run on the frame already shown, as in the plain demo.
+            if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
         } else {
             const float t = static_cast<float>(window.time() * 0.1);
             scene.animate(renderer, t);
