@@ -93,7 +93,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     ptc::Clock wall;
     ptc::Clock renderClock;
     RayCounters counted;
-    FrameViews views(renderer, window);
+    FrameViews views(renderer, window, options.stats);
     std::optional<ExplorerRun> explorer;
     if (options.explore) explorer.emplace(options, window, renderer);
     bool keyPressed = false;
