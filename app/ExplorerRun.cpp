@@ -1,5 +1,9 @@
 #include "app/ExplorerRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -71,6 +75,12 @@ void ExplorerRun::drawOverlays() {
     if (explorer_ && explorer_->helpShown()) drawHelpOverlay(window_);
 }
 
+bool ExplorerRun::quitBeforeDrawing(std::ostream& out, std::ostream& err) {
+    if (!explorer_->quitRequested()) return false;
+    endFrame(out, err);
+    return true;
+}
+
 bool ExplorerRun::endFrame(std::ostream& out, std::ostream& err) {
     for (std::uint32_t n = explorer_->takeScreenshotRequests(); n > 0; --n) {
         writeScreenshot(out, err);
@@ -79,17 +89,37 @@ bool ExplorerRun::endFrame(std::ostream& out, std::ostream& err) {
 }
 
 void ExplorerRun::writeScreenshot(std::ostream& out, std::ostream& err) {
-    std::error_code ec;
     for (; nextScreenshot_ <= maxScreenshotNumber; ++nextScreenshot_) {
         char name[32];
         std::snprintf(name, sizeof name, "kestonia-%04u.png", nextScreenshot_);
-        if (std::filesystem::exists(name, ec) || ec) continue;
-        std::string error;
+        // The name is claimed in one step, so nothing planted under it (a
+        // link to another file included) is ever written through.
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            err << "kestonia: cannot write screenshot '" << name
+                << "': " << std::error_code(errno, std::generic_category()).message() << '\n';
+            return;
+        }
         ++nextScreenshot_;
-        if (writePng(name, window_.console->presentedFrame(), window_.width, window_.height,
-                     error)) {
+        std::string error;
+        bool written = false;
+        if (std::FILE* file = ::fdopen(fd, "wb")) {
+            written = writePng(file, window_.console->presentedFrame(), window_.width,
+                               window_.height, error);
+            if (std::fclose(file) != 0 && written) {
+                written = false;
+                error = std::error_code(errno, std::generic_category()).message();
+            }
+        } else {
+            error = std::error_code(errno, std::generic_category()).message();
+            ::close(fd);
+        }
+        if (written) {
             out << "kestonia: screenshot written to " << name << '\n' << std::flush;
         } else {
+            // Half a PNG is worse than none; the name was this run's own.
+            ::unlink(name);
             err << "kestonia: cannot write screenshot '" << name << "': " << error << '\n';
         }
         return;

@@ -25,6 +25,10 @@ public:
     // per frame: the fixed clock advances with every reading). The first
     // frame starts the camera where the demo's camera is at that reading.
     void beginFrame(double clockSeconds, DemoScene& scene);
+    // After beginFrame: whether the keys just read end the run before this
+    // frame is drawn. The screenshots asked for with them are then written
+    // of the frame shown.
+    bool quitBeforeDrawing(std::ostream& out, std::ostream& err);
     // The statistics line under the frame rate, and the help when shown.
     void drawOverlays();
     // After the frame has been presented. Returns whether the run should end.

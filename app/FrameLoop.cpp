@@ -93,13 +93,16 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     ptc::Clock wall;
     ptc::Clock renderClock;
     RayCounters counted;
-    FrameViews views(renderer, window);
+    FrameViews views(renderer, window, options.stats);
     std::optional<ExplorerRun> explorer;
     if (options.explore) explorer.emplace(options, window, renderer);
     bool keyPressed = false;
     do {
         if (explorer) {
             explorer->beginFrame(window.time(), scene);
+            // Its keys arrive before the frame is drawn: a quit among them
+            // ends the run on the frame already shown, as in the plain demo.
+            if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
         } else {
             const float t = static_cast<float>(window.time() * 0.1);
             scene.animate(renderer, t);

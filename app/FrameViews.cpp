@@ -5,8 +5,8 @@
 #include "display/StatsLineText.h"
 #include "render/Renderer.h"
 
-FrameViews::FrameViews(Renderer& renderer, DisplayWindow& window)
-    : renderer_(renderer), window_(window) {}
+FrameViews::FrameViews(Renderer& renderer, DisplayWindow& window, bool countSampleClasses)
+    : renderer_(renderer), window_(window), countSampleClasses_(countSampleClasses) {}
 
 void FrameViews::render(RenderView view, const SceneObject& root, const LightList& lights) {
     renderer_.setKeepSampleClasses(view == RenderView::Samples);
@@ -29,12 +29,15 @@ void FrameViews::draw(RenderView view, std::int32_t textRow) {
         const SampleClass* classes = renderer_.sampleClasses();
         const std::uint32_t rowLength = renderer_.sampleGridWidth();
         tintBySampleClass(window_.pixels, window_.width, window_.height, classes, rowLength);
-        const SampleClassCounts counts =
-            countSampleClasses(classes, rowLength, rowLength, renderer_.sampleGridHeight());
-        for (std::size_t i = 0; i < counts.counts.size(); ++i) {
-            classTotals_.counts[i] += counts.counts[i];
+        // A second walk over the whole grid, so only for a run that reports it.
+        if (countSampleClasses_) {
+            const SampleClassCounts counts =
+                countSampleClasses(classes, rowLength, rowLength, renderer_.sampleGridHeight());
+            for (std::size_t i = 0; i < counts.counts.size(); ++i) {
+                classTotals_.counts[i] += counts.counts[i];
+            }
+            ++samplesFrames_;
         }
-        ++samplesFrames_;
         drawSampleLegend(window_, renderer_.traceAllEnabled());
     } else if (view == RenderView::Difference) {
         const std::size_t pixels = std::size_t{window_.width} * window_.height;

@@ -17,7 +17,9 @@ class SceneObject;
 // the same frame traced everywhere, in a buffer of its own.
 class FrameViews {
 public:
-    FrameViews(Renderer& renderer, DisplayWindow& window);
+    // `countSampleClasses`: whether the samples view's classes are summed
+    // (for the --stats summary).
+    FrameViews(Renderer& renderer, DisplayWindow& window, bool countSampleClasses);
 
     void render(RenderView view, const SceneObject& root, const LightList& lights);
     // Replaces the picture by the view, with its legend or its line of text
@@ -25,7 +27,8 @@ public:
     void draw(RenderView view, std::int32_t textRow);
 
     // The samples view's classes over the whole grid the renderer computed,
-    // summed over every frame shown in that view, and the number of them.
+    // summed over every frame shown in that view, and the number of them
+    // (none unless counting was asked for).
     const SampleClassCounts& sampleClassTotals() const { return classTotals_; }
     std::uint64_t samplesViewFrames() const { return samplesFrames_; }
     // Pixels that differed in the last frame of the difference view.
@@ -35,6 +38,7 @@ private:
     Renderer& renderer_;
     DisplayWindow& window_;
     std::vector<std::uint32_t> reference_;
+    bool countSampleClasses_;
     SampleClassCounts classTotals_;
     std::uint64_t samplesFrames_ = 0;
     std::uint64_t differing_ = 0;

@@ -107,6 +107,14 @@ std::string checkWritableFile(const std::string& text) {
 }
 
 std::string checkVideoFile(const std::string& text) {
+    // ".mp4" alone is a hidden file with no extension, not a video.
+    std::string name = std::filesystem::path(text).filename().string();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (name == ".mp4" || name == ".webm") {
+        return "'" + text + "': the file needs a name before its extension, e.g. clip" + name;
+    }
     if (!videoContainerFor(text)) {
         return "'" + text + "': the name must end in .mp4 (H.264) or .webm (VP9)";
     }
@@ -189,6 +197,26 @@ std::string oneLine(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// Whether two output names reach one file: "./x" and "x", "d/../x" and "x",
+// or two links to one existing file. The screenshot is written after the
+// video is closed, so sharing a file would silently replace the video.
+bool namesSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec)) return true;
+    // Absolute first: a relative name with no existing part ("x") would
+    // otherwise stay relative while "./x" is resolved.
+    auto resolved = [&ec](const fs::path& name) {
+        const fs::path absolute = fs::absolute(name, ec);
+        return ec ? fs::path() : fs::weakly_canonical(absolute, ec);
+    };
+    const fs::path left = resolved(a);
+    if (ec) return a.lexically_normal() == b.lexically_normal();
+    const fs::path right = resolved(b);
+    if (ec) return a.lexically_normal() == b.lexically_normal();
+    return left == right;
 }
 
 }  // namespace
@@ -439,6 +467,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         const std::string problem = videoClockProblem(options.timeStep);
         if (!problem.empty()) {
             err << "kestonia: --record: " << problem << " (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        if (!screenshot.empty() && namesSameFile(record, screenshot)) {
+            err << "kestonia: --record and --screenshot name the same file ('" << oneLine(record)
+                << "', '" << oneLine(screenshot) << "') (see kestonia --help)\n";
             return {std::nullopt, 2};
         }
         options.record = record;

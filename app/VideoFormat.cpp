@@ -20,7 +20,7 @@ VideoFrameRate videoFrameRateFor(const std::optional<double>& timeStep) {
     // 0.03 s gives 100/3); any other goes to the nearest thousandth of a
     // frame per second (1/30 s gives 30/1).
     const double micros = std::round(*timeStep * 1e6);
-    if (std::abs(micros - *timeStep * 1e6) < 1e-6 * micros && micros >= 1.0 && micros <= 1e9) {
+    if (std::abs(micros - *timeStep * 1e6) < 1e-6 * micros && micros >= 1.0) {
         const long long numerator = 1'000'000;
         const long long denominator = static_cast<long long>(micros);
         const long long divisor = std::gcd(numerator, denominator);

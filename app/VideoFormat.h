@@ -19,7 +19,7 @@ struct VideoFrameRate {
 
 // One video frame per rendered frame: at the fixed clock's rate (a step of
 // 0.04 s gives 25 per second), or 30 per second on the wall clock or a still
-// fixed clock.
+// fixed clock. The step is one videoClockProblem accepts.
 VideoFrameRate videoFrameRateFor(const std::optional<double>& timeStep);
 
 // The fixed clock's steps a recording accepts (0 aside): 1000 to 0.1 frames

@@ -19,7 +19,10 @@ constexpr const char* helpLines[] = {
     "t              adaptive / trace all",
     "v              next view",
     "[ ]            exposure",
+#ifndef __EMSCRIPTEN__
+    // The browser build writes no files; its canvas holds the frame instead.
     "p              screenshot",
+#endif
     "h              this help",
     "escape q       quit",
 };

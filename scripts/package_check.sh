@@ -14,6 +14,14 @@ deb=$(realpath "${debs[0]}")
 if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
 apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q)
 
+# The check installs and then removes the package: a kestonia the user
+# already has would be replaced and then taken away.
+installed=$(dpkg-query -W -f='${db:Status-Status}' kestonia 2>/dev/null || true)
+if [[ -n $installed && $installed != not-installed && $installed != config-files ]]; then
+    echo "package_check: kestonia is already on this machine (dpkg state: $installed); this check installs and removes it, so remove it first (apt remove kestonia)" >&2
+    exit 1
+fi
+
 work=$(mktemp -d)
 cleanup() {
     "${apt[@]}" remove kestonia >/dev/null 2>&1 || true

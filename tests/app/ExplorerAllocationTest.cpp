@@ -40,7 +40,7 @@ TEST(Allocation, InputAndViewsAllocateNothingPerFrame) {
         Renderer renderer(window);
         DemoScene::configure(renderer);
         DemoScene scene(DataSearch({data}));
-        FrameViews views(renderer, window);
+        FrameViews views(renderer, window, true);
         ExplorerRun explorer(options, window, renderer);
         std::ostringstream out;
         std::ostringstream err;

@@ -194,6 +194,54 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
     }
 }
 
+// The screenshot is written after the video is closed, so one file for both
+// would lose the video: refused under any of its names.
+TEST(Options, ARecordingAndAScreenshotCannotShareAFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "options-same-file";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    { std::ofstream(dir / "kept.mp4") << "video"; }
+    fs::create_hard_link(dir / "kept.mp4", dir / "hard.mp4");
+    fs::create_symlink(dir / "kept.mp4", dir / "soft.mp4");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    struct Case {
+        std::string record;
+        std::string screenshot;
+    };
+    for (const Case& c : {Case{"clip.mp4", "clip.mp4"}, Case{"clip.mp4", "./clip.mp4"},
+                          Case{"sub/../clip.webm", (dir / "clip.webm").string()},
+                          Case{"kept.mp4", "hard.mp4"}, Case{"soft.mp4", "kept.mp4"}}) {
+        const Parsed p = parse({"--record", c.record, "--screenshot", c.screenshot});
+        const std::string what = c.record + " / " + c.screenshot;
+        EXPECT_FALSE(p.commandLine.options) << what;
+        EXPECT_EQ(p.commandLine.exitCode, 2) << what;
+        EXPECT_NE(p.err.find("--record"), std::string::npos) << what << ": " << p.err;
+        EXPECT_NE(p.err.find("--screenshot"), std::string::npos) << what << ": " << p.err;
+        EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << what << ": " << p.err;
+    }
+    // Different files, even of similar names, are fine.
+    for (const Case& c : {Case{"clip.mp4", "clip.png"}, Case{"sub/clip.mp4", "clip.mp4"},
+                          Case{"kept.mp4", "new.mp4"}}) {
+        const Parsed p = parse({"--record", c.record, "--screenshot", c.screenshot});
+        EXPECT_TRUE(p.commandLine.options) << c.record << " / " << c.screenshot << ": " << p.err;
+    }
+    fs::current_path(previous);
+    fs::remove_all(dir);
+}
+
+// ".mp4" alone is a name without an extension; saying it must end in .mp4
+// would puzzle.
+TEST(Options, AVideoNameOfOnlyAnExtensionAsksForANameBeforeIt) {
+    for (const std::string name : {".mp4", ".WebM", "sub/.mp4"}) {
+        const Parsed p = parse({"--record", testing::TempDir() + "/" + name});
+        EXPECT_EQ(p.commandLine.exitCode, 2) << name;
+        EXPECT_NE(p.err.find("a name before its extension"), std::string::npos) << p.err;
+        EXPECT_EQ(p.err.find("must end in"), std::string::npos) << p.err;
+    }
+}
+
 TEST(Options, SmallestAndOddSizesAreAccepted) {
     for (const auto& [text, w, h] : {std::tuple{"1x1", 1, 1}, std::tuple{"3x7", 3, 7},
                                      std::tuple{"16384x1", 16384, 1}}) {

@@ -142,10 +142,43 @@ grep -q '^kestonia: screenshot written to kestonia-0003.png$' "$work/shots.out" 
     || fail "no screenshot 3: $(cat "$work/shots.out")"
 [[ $(identify -format '%m %wx%h' "$work/shots/kestonia-0003.png") == "PNG 161x121" ]] \
     || fail "the screenshot is not a 161x121 PNG"
-grep -Eq '^7 frames in ' "$work/shots.out" || fail "escape did not end the run: $(cat "$work/shots.out")"
-# q does too; in the plain demo any scripted key ends it.
-run quit 100 "3 press q" --explore
-grep -Eq '^4 frames in ' "$work/quit.out" || fail "q did not end the run: $(cat "$work/quit.out")"
+grep -Eq '^6 frames in ' "$work/shots.out" || fail "escape did not end the run: $(cat "$work/shots.out")"
+# A link planted under the next name is passed over, not written through.
+mkdir "$work/planted"
+ln -s target.png "$work/planted/kestonia-0001.png"
+echo "1 press p" >"$work/p1.txt"
+(cd "$work/planted" && "$exe" "${base[@]}" --explore --frames 100 --input "$work/p1.txt") \
+    >"$work/planted.out" 2>"$work/planted.err" || fail "planted link: $(cat "$work/planted.err")"
+grep -q '^kestonia: screenshot written to kestonia-0002.png$' "$work/planted.out" \
+    || fail "a planted link was not passed over: $(cat "$work/planted.out" "$work/planted.err")"
+[[ ! -e $work/planted/target.png ]] || fail "the screenshot was written through a planted link"
+[[ $(identify -format '%m' "$work/planted/kestonia-0002.png") == PNG ]] || fail "no PNG after the link"
+# A folder that cannot take the screenshot (none can be made in /proc, even
+# by root): one line, and the run goes on.
+(cd /proc && "$exe" "${base[@]}" --explore --frames 4 --input "$work/p1.txt") \
+    >"$work/nowhere.out" 2>"$work/nowhere.err" || fail "unwritable folder: exit code $?"
+[[ $(wc -l <"$work/nowhere.err") -eq 1 ]] \
+    && grep -q "^kestonia: cannot write screenshot 'kestonia-0001.png': " "$work/nowhere.err" \
+    || fail "unwritable folder: $(cat "$work/nowhere.err")"
+grep -Eq '^4 frames in ' "$work/nowhere.out" || fail "unwritable folder: $(cat "$work/nowhere.out")"
+# q ends the explorer on the frame shown when it came, as any key ends the
+# plain demo: the same frames either way (the first frame is always shown).
+for n in 0 1 5; do
+    frames=$((n > 0 ? n : 1))
+    run quit 100 "$n press q" --explore
+    grep -Eq "^$frames frames in " "$work/quit.out" || fail "$n press q in the explorer: $(cat "$work/quit.out")"
+    run plain 100 "$n press q"
+    grep -Eq "^$frames frames in " "$work/plain.out" || fail "$n press q in the plain demo: $(cat "$work/plain.out")"
+done
+# A screenshot asked for with the quit is of the frame shown.
+mkdir "$work/last"
+printf '3 press p\n3 press q\n' >"$work/last.txt"
+(cd "$work/last" && "$exe" "${base[@]}" --explore --frames 100 --screenshot "$work/last.png" \
+    --input "$work/last.txt") >"$work/last.out" 2>"$work/last.err" \
+    || fail "p with q: $(cat "$work/last.err")"
+grep -Eq '^3 frames in ' "$work/last.out" || fail "p with q: $(cat "$work/last.out")"
+[[ $(compare -metric AE "$work/last/kestonia-0001.png" "$work/last.png" null: 2>&1 || true) == 0 ]] \
+    || fail "the screenshot of p with q is not the frame shown last"
 run plain 100 "2 down x"
 grep -Eq '^2 frames in ' "$work/plain.out" || fail "a key did not end the plain demo: $(cat "$work/plain.out")"
 
