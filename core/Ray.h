@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 #include "core/Maths.h"
@@ -12,7 +14,8 @@ public:
     // `target` may be a point (w != 0), aimed at from the origin, or a direction
     // (w = 0), used as it is; either way the result is normalised.
     Ray(const Vector4& origin, const Vector4& target, std::uint32_t depth, float weight)
-        : origin(toPoint(origin)), direction(), depth(depth), weight(weight) {
+        : origin(), direction(), depth(depth), weight(weight) {
+        storePoint(this->origin, origin);
         setDirection(target);
     }
 
@@ -20,7 +23,8 @@ public:
     // whose length4 the caller has already computed: no square root.
     Ray(const Vector4& origin, const Vector4& target, float length, std::uint32_t depth,
         float weight)
-        : origin(toPoint(origin)), direction(), depth(depth), weight(weight) {
+        : origin(), direction(), depth(depth), weight(weight) {
+        storePoint(this->origin, origin);
         setDirection(target, length);
     }
 
@@ -38,7 +42,7 @@ public:
     // normalize would make.
     void setDirection(const Vector4& target, float length) {
         const float k = 1.0f / length;
-        direction = {target.x * k, target.y * k, target.z * k, target.w * k};
+        storeWhole(direction, {target.x * k, target.y * k, target.z * k, target.w * k});
     }
 
     Vector4 getDirection() const { return direction; }
@@ -50,4 +54,25 @@ public:
     Vector4 direction;
     std::uint32_t depth;
     float weight;
+
+private:
+    // In one store rather than four: a copy of the ray made right after it was
+    // built (as the shadow packets are) then reads it back from the store at
+    // once instead of waiting for four stores to reach the cache.
+    static void storeWhole(Vector4& target, const Vector4& v) {
+        _mm_storeu_ps(&target.x, _mm_setr_ps(v.x, v.y, v.z, v.w));
+    }
+
+    // toPoint(v) into target, stored whole: toPoint's answer came back as two
+    // halves that went through the stack before the store, a wait per ray.
+    static void storePoint(Vector4& target, const Vector4& v) {
+        const __m128 lanes = _mm_loadu_ps(&v.x);
+        if (v.w == 1.0f) {
+            _mm_storeu_ps(&target.x, lanes);
+            return;
+        }
+        const __m128 scaled = _mm_mul_ps(lanes, _mm_set1_ps(1.0f / v.w));
+        // x k, y k, z k and 1, as toPoint makes them.
+        _mm_storeu_ps(&target.x, _mm_movelh_ps(scaled, _mm_unpackhi_ps(scaled, _mm_set1_ps(1.0f))));
+    }
 };
