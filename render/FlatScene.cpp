@@ -218,10 +218,7 @@ void FlatScene::closestHits(Node medium, Ray ray, const Vector4* directions, std
         return;
     }
     const Family& family = families[entry.family];
-    const FamilyBlocks blocks{sphereBlocks.data() + family.firstSphereBlock,
-                              family.sphereBlockCount,
-                              planeBlocks.data() + family.firstPlaneBlock,
-                              family.planeBlockCount};
+    const FamilyBlocks blocks = blocksOf(family);
     ClosestChild children[closestPacketSize];
     closestWalk(blocks, terms, directions, count, children);
     // Then each ray's own surface against its nearest child, as closestHit weighs them.
@@ -329,10 +326,7 @@ void FlatScene::transmittances(Node medium, const Ray* rays, const float* maxDis
         return;
     }
     const Family& family = families[entry.family];
-    const FamilyBlocks blocks{sphereBlocks.data() + family.firstSphereBlock,
-                              family.sphereBlockCount,
-                              planeBlocks.data() + family.firstPlaneBlock,
-                              family.planeBlockCount};
+    const FamilyBlocks blocks = blocksOf(family);
     Vector4 directions[shadowPacketSize];
     for (std::uint32_t i = 0; i < count; ++i) directions[i] = rays[i].direction;
     ShadowCrossings crossings[shadowPacketSize];

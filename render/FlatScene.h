@@ -114,6 +114,12 @@ private:
         return entry.object->intersect(ray);
     }
 
+    // The family's blocks as the packet walks take them.
+    FamilyBlocks blocksOf(const Family& family) const {
+        return {sphereBlocks.data() + family.firstSphereBlock, family.sphereBlockCount,
+                planeBlocks.data() + family.firstPlaneBlock, family.planeBlockCount};
+    }
+
     void buildFamily(Entry& entry);
     void fillOriginTerms(const Family& family, const Vector4& origin, OriginTerms& terms) const;
     // `given` when the caller prepared it, else `own`, filled for the ray.
