@@ -12,23 +12,25 @@ void closestPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& t
         const __m128 dx = _mm_set1_ps(directions[r].x);
         const __m128 dy = _mm_set1_ps(directions[r].y);
         const __m128 dz = _mm_set1_ps(directions[r].z);
-        alignas(16) float distances[4];
+        // A block's lanes hit beyond the offset, nearer than the best so far.
+        const auto take = [&](__m128 d, int lanes, const std::uint32_t* slots) {
+            const int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & lanes;
+            if (hits == 0) return;
+            alignas(16) float distances[4];
+            _mm_store_ps(distances, d);
+            takeNearest(best, static_cast<unsigned>(hits), distances, slots);
+        };
         for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
             const SphereBlock& block = blocks.spheres[i];
             __m128 d;
-            if (!sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) continue;
-            const int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & block.lanes;
-            if (hits == 0) continue;
-            _mm_store_ps(distances, d);
-            takeNearest(best, static_cast<unsigned>(hits), distances, block.slot);
+            if (sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) {
+                take(d, block.lanes, block.slot);
+            }
         }
         for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
             const PlaneBlock& block = blocks.planes[i];
-            const __m128 d = planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz);
-            const int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & block.lanes;
-            if (hits == 0) continue;
-            _mm_store_ps(distances, d);
-            takeNearest(best, static_cast<unsigned>(hits), distances, block.slot);
+            take(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.lanes,
+                 block.slot);
         }
     }
 }

@@ -28,27 +28,27 @@ void shadowPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& te
         const __m128 dy = _mm_set1_ps(directions[r].y);
         const __m128 dz = _mm_set1_ps(directions[r].z);
         const __m128 limit = _mm_set1_ps(limits[r]);
-        alignas(16) float distances[4];
+        // A block's lanes crossed between the offset and the light.
+        const auto take = [&](__m128 d, int lanes, const std::uint32_t* slots) {
+            const int hits =
+                _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d), _mm_cmplt_ps(d, limit))) &
+                lanes;
+            if (hits == 0) return;
+            alignas(16) float distances[4];
+            _mm_store_ps(distances, d);
+            record(crossings, hits, distances, slots);
+        };
         for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
             const SphereBlock& block = blocks.spheres[i];
             __m128 d;
-            if (!sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) continue;
-            const int hits =
-                _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d), _mm_cmplt_ps(d, limit))) &
-                block.lanes;
-            if (hits == 0) continue;
-            _mm_store_ps(distances, d);
-            record(crossings, hits, distances, block.slot);
+            if (sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) {
+                take(d, block.lanes, block.slot);
+            }
         }
         for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
             const PlaneBlock& block = blocks.planes[i];
-            const __m128 d = planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz);
-            const int hits =
-                _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d), _mm_cmplt_ps(d, limit))) &
-                block.lanes;
-            if (hits == 0) continue;
-            _mm_store_ps(distances, d);
-            record(crossings, hits, distances, block.slot);
+            take(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.lanes,
+                 block.slot);
         }
     }
 }
