@@ -151,6 +151,16 @@ describe('the page in headless Chromium', () => {
     }));
   }
 
+  // A small explorer on the fixed clock, once its loop runs.
+  async function openExplorer() {
+    const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
+    return page;
+  }
+
+  // Long enough for several of the browser's turns, at 4 ms apart at most.
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 300));
+
   async function canvasPng(page) {
     const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
     return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
@@ -217,9 +227,7 @@ describe('the page in headless Chromium', () => {
   // the same frame until a held key or a drag moves the camera, and only the
   // explorer's own keys end it.
   it('flies the explorer by keys and mouse', {timeout: TIMEOUT}, async () => {
-    const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
-    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 300));
+    const page = await openExplorer();
     await page.keyboard.press('Space');
     await settle();
     const paused = await canvasPng(page);
@@ -251,9 +259,7 @@ describe('the page in headless Chromium', () => {
   // A page that loses the focus hears no key-up, so the keys held then are
   // let go: the camera stops, as it does when the desktop window loses it.
   it('lets go of the keys held when the page loses the focus', {timeout: TIMEOUT}, async () => {
-    const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
-    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 300));
+    const page = await openExplorer();
     await page.keyboard.press('Space');
     await settle();
     const paused = await canvasPng(page);
@@ -276,8 +282,7 @@ describe('the page in headless Chromium', () => {
   // On an AZERTY keyboard the key marked Q is where QWERTY has A: it quits,
   // and the key marked A, at QWERTY's Q, moves the camera instead.
   it('names the letter keys by the layout', {timeout: TIMEOUT}, async () => {
-    const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
-    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
+    const page = await openExplorer();
     const session = await page.target().createCDPSession();
     const press = async (key, code, keyCode) => {
       for (const type of ['keyDown', 'keyUp']) {
