@@ -1,6 +1,6 @@
 #include "render/FrameSharing.h"
 
-#include <numeric>
+#include <algorithm>
 
 FrameSharing::FrameSharing(std::uint32_t gridWidth, std::uint32_t gridHeight,
                            std::uint32_t pictureWidth)
@@ -9,11 +9,9 @@ FrameSharing::FrameSharing(std::uint32_t gridWidth, std::uint32_t gridHeight,
       pictureWidth(pictureWidth),
       runCount(runCountFor(gridHeight)),
       boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1))),
+      boundaryClaimed(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
       boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
-      runOrder(std::make_unique<std::uint32_t[]>(runCount)),
       runCost(std::make_unique<std::uint64_t[]>(runCount)) {
-    // Top to bottom until a frame has measured the runs.
-    std::iota(runOrder.get(), runOrder.get() + runCount, 0u);
     setThreadCount(1);
 }
 
@@ -33,26 +31,87 @@ void FrameSharing::setThreadCount(std::uint32_t count) {
     // The old threads end before the new ones start: never both at once.
     pool.reset();
     try {
-        threadStates.assign(count, ThreadState{});
-        for (ThreadState& state : threadStates) {
-            state.runRows.resize(std::size_t{rowsInsideARun} * (gridWidth + 1));
-            state.rowColors.resize(pictureWidth);
-        }
+        useThreadStates(count);
         pool = std::make_unique<ThreadPool>(count);
     } catch (...) {
         // Still usable on the calling thread alone when the threads or their
         // memory could not be had.
-        threadStates.resize(1);
+        useThreadStates(1);
         pool = std::make_unique<ThreadPool>(1);
         throw;
     }
 }
 
-void FrameSharing::orderRunsByCost() {
-    // In place, and with ties broken by position: no allocation, and the same
-    // order for the same costs.
-    std::sort(runOrder.get(), runOrder.get() + runCount,
-              [this](std::uint32_t a, std::uint32_t b) {
-                  return runCost[a] != runCost[b] ? runCost[a] > runCost[b] : a < b;
-              });
+void FrameSharing::useThreadStates(std::uint32_t count) {
+    threadStates.resize(count);
+    // Until a frame has measured the runs, each thread takes as many of them.
+    std::fill_n(runCost.get(), runCount, 0);
+    rangeStarts = std::make_unique<std::uint32_t[]>(count + 1);
+    ranges = std::make_unique<RunRange[]>(count);
+    splitByCost(runCost.get(), runCount, count, rangeStarts.get());
+    for (std::uint32_t t = 0; t < count; ++t) {
+        ThreadState& state = threadStates[t];
+        state.index = t;
+        state.runRows.resize(std::size_t{rowsInsideARun} * (gridWidth + 1));
+        state.rowColors.resize(pictureWidth);
+    }
+}
+
+void FrameSharing::splitByCost(const std::uint64_t* costs, std::uint32_t count,
+                               std::uint32_t parts, std::uint32_t* starts) {
+    std::uint64_t total = 0;
+    for (std::uint32_t run = 0; run < count; ++run) total += costs[run] + 1;
+    // A run goes to the range its middle falls in: range t ends before the
+    // first run whose middle lies beyond t / parts of the whole, which in
+    // whole numbers reads parts (2 before + cost) > 2 total t.
+    starts[0] = 0;
+    std::uint64_t before = 0;
+    std::uint32_t run = 0;
+    for (std::uint32_t t = 1; t < parts; ++t) {
+        while (run < count && parts * (2 * before + costs[run] + 1) <= 2 * total * t) {
+            before += costs[run++] + 1;
+        }
+        starts[t] = run;
+    }
+    starts[parts] = count;
+}
+
+bool FrameSharing::takeFront(RunRange& range, std::uint32_t& run) {
+    std::uint64_t span = range.span.load(std::memory_order_relaxed);
+    for (;;) {
+        const auto front = static_cast<std::uint32_t>(span >> 32);
+        const auto back = static_cast<std::uint32_t>(span);
+        if (front >= back) return false;
+        if (range.span.compare_exchange_weak(span, packSpan(front + 1, back),
+                                             std::memory_order_relaxed)) {
+            run = front;
+            return true;
+        }
+    }
+}
+
+bool FrameSharing::steal(std::uint32_t& run) {
+    for (;;) {
+        RunRange* victim = nullptr;
+        std::uint32_t most = 0;
+        for (std::uint32_t t = 0; t < threadCount(); ++t) {
+            const std::uint64_t span = ranges[t].span.load(std::memory_order_relaxed);
+            const auto front = static_cast<std::uint32_t>(span >> 32);
+            const auto back = static_cast<std::uint32_t>(span);
+            if (back > front && back - front > most) {
+                most = back - front;
+                victim = &ranges[t];
+            }
+        }
+        if (victim == nullptr) return false;
+        std::uint64_t span = victim->span.load(std::memory_order_relaxed);
+        const auto front = static_cast<std::uint32_t>(span >> 32);
+        const auto back = static_cast<std::uint32_t>(span);
+        // Taken meanwhile: look again.
+        if (front < back && victim->span.compare_exchange_strong(
+                                span, packSpan(front, back - 1), std::memory_order_relaxed)) {
+            run = back - 1;
+            return true;
+        }
+    }
 }

@@ -19,13 +19,18 @@
 // above it and the one below it, each with its midpoints, and nothing else.
 // A row task traces grid row 4k, fills its midpoints at both steps and shows
 // it; a band task fills rows 4k + 1 to 4k + 3 between two finished grid rows
-// and shows them. Bands are handed out in runs, and within a run a thread goes
-// top to bottom, so the few rows it works on stay in its cache; only the grid
-// rows where two runs meet are done beforehand, and a run waits for its two.
-// The runs are handed out costliest first, by what each cost in the frame
-// before (frames change little from one to the next): the last tasks of a
-// frame are then short ones, and the threads finish close together instead
-// of waiting for one that took a run through the glass ball last.
+// and shows them. Bands go to threads in runs; the grid rows where two runs
+// meet (boundary rows) are shared by both, and whichever of the two needs one
+// first traces it while the other waits for it, if it must.
+// Each thread owns a range of neighbouring runs, the same part of the picture
+// frame after frame, split so that each range cost the same in the frame
+// before (frames change little from one to the next), and works through it
+// top to bottom: a run's top row is then the one it traced last, still in its
+// own cache, and the rows of its part stay there from one frame to the next.
+// Handing runs to whichever thread was free sent every row to another core's
+// cache each frame, and a row traced by two threads at once took 1.7 times as
+// long as by one. A thread done with its range takes the last run of the
+// range with the most left, so that they still finish close together.
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 class FrameSharing {
@@ -64,6 +69,8 @@ public:
     // and a row of colours for the output step.
     struct alignas(64) ThreadState {
         RayCounters counters;
+        // Which of the frame's threads this is, from 0.
+        std::uint32_t index = 0;
         std::vector<SampleRecord> runRows;
         std::vector<Color4> rowColors;
     };
@@ -82,19 +89,31 @@ public:
 
     // Runs one frame: body(state) on every thread with that thread's own
     // state, the body sharing the frame's tasks out with shareRows or
-    // shareBands. Returns when every thread is done. When `reorder`, the
-    // runs are then sorted by the cost just measured for the next frame.
+    // shareBands. Returns when every thread is done. When `resplit`, the
+    // runs are then shared out again by the costs just measured, for the
+    // next frame.
     template <class Body>
-    void runFrame(Body& body, bool reorder) {
+    void runFrame(Body& body, bool resplit) {
         for (ThreadState& state : threadStates) state.counters = {};
         taskCounter.store(0, std::memory_order_relaxed);
+        for (std::uint32_t t = 0; t < threadCount(); ++t) {
+            ranges[t].span.store(packSpan(rangeStarts[t], rangeStarts[t + 1]),
+                                 std::memory_order_relaxed);
+        }
         ++frameNumber;
         auto job = [this, &body](std::uint32_t thread) { body(threadStates[thread]); };
         pool->run(job);
         frameCounters = {};
         for (const ThreadState& state : threadStates) frameCounters += state.counters;
-        if (reorder) orderRunsByCost();
+        if (resplit) splitByCost(runCost.get(), runCount, threadCount(), rangeStarts.get());
     }
+
+    // Splits `count` runs into `parts` ranges of neighbouring runs whose
+    // costs are as near equal as the runs allow: range t is runs starts[t]
+    // to starts[t + 1] - 1 (starts has parts + 1 entries). Every run counts
+    // at least 1, so that runs that cast no ray are shared out too.
+    static void splitByCost(const std::uint64_t* costs, std::uint32_t count, std::uint32_t parts,
+                            std::uint32_t* starts);
 
     // What the last frame cost, summed over its threads.
     const RayCounters& lastFrameCounters() const { return frameCounters; }
@@ -113,20 +132,16 @@ public:
     template <class RowTask, class BandTask>
     void shareBands(ThreadState& state, RowTask&& rowTask, BandTask&& bandTask) {
         const std::uint32_t bands = gridHeight / 4;
-        const std::uint32_t boundaries = runCount + 1;
-        // One queue: first the grid rows where runs meet (and the last one),
-        // then the runs, each after its two boundary rows.
-        shareOut(boundaries + runCount, [&](std::uint32_t task) {
-            if (task < boundaries) {
-                rowTask(std::min(task * bandsPerRun, bands) * 4, boundaryRow(task));
-                boundaryDone[task].store(frameNumber, std::memory_order_release);
-                boundaryDone[task].notify_all();
-                return;
-            }
-            const std::uint32_t run = runOrder[task - boundaries];
+        auto boundary = [&](std::uint32_t index) {
+            if (!claimBoundary(index)) return waitUntilDone(index);
+            rowTask(std::min(index * bandsPerRun, bands) * 4, boundaryRow(index));
+            boundaryDone[index].store(frameNumber, std::memory_order_release);
+            boundaryDone[index].notify_all();
+        };
+        auto doRun = [&](std::uint32_t run) {
             const std::uint64_t raysBefore = state.counters.rays();
-            waitUntilDone(run);
-            waitUntilDone(run + 1);
+            boundary(run);
+            boundary(run + 1);
             const std::uint32_t first = run * bandsPerRun;
             const std::uint32_t end = std::min(first + bandsPerRun, bands);
             const RunRows rows{boundaryRow(run), boundaryRow(run + 1), state.runRows.data(),
@@ -136,7 +151,10 @@ public:
                 bandTask(band * 4, rows);
             }
             runCost[run] = state.counters.rays() - raysBefore;
-        });
+        };
+        std::uint32_t run = 0;
+        while (takeFront(ranges[state.index], run)) doRun(run);
+        while (steal(run)) doRun(run);
     }
 
 private:
@@ -152,8 +170,8 @@ private:
     }
 
     // Until another thread has finished boundary row `index` this frame. The
-    // rows are handed out before any run that needs them, to threads that
-    // wait for nothing, so the wait is short and always ends. With more
+    // thread that claimed it traces it at once and waits for nothing, so the
+    // wait is short and always ends. With more
     // threads than free cores, the row's thread may itself be waiting for a
     // core: after a short spin the waiter sleeps and gives it its core. (The
     // browser's page thread may not sleep, so there every wait spins.)
@@ -181,8 +199,29 @@ private:
         return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
     }
 
-    // After a frame: the runs sorted by the cost just measured, costliest first.
-    void orderRunsByCost();
+    // The states of `count` threads, the ranges they take, and the runs
+    // shared out evenly among them.
+    void useThreadStates(std::uint32_t count);
+
+    // A thread's range of runs, front and back in one word, so that the
+    // owner's claims from the front and other threads' from the back never
+    // take the same run. On a cache line of its own.
+    struct alignas(64) RunRange {
+        std::atomic<std::uint64_t> span{0};
+    };
+    static std::uint64_t packSpan(std::uint32_t front, std::uint32_t back) {
+        return std::uint64_t{front} << 32 | back;
+    }
+    // The next run from the front of `range`; false when it has none left.
+    static bool takeFront(RunRange& range, std::uint32_t& run);
+    // The last run of the range with the most runs left; false when all are empty.
+    bool steal(std::uint32_t& run);
+    // True for the one thread that is to trace boundary row `index` this frame.
+    bool claimBoundary(std::uint32_t index) {
+        if (boundaryDone[index].load(std::memory_order_acquire) == frameNumber) return false;
+        return boundaryClaimed[index].exchange(frameNumber, std::memory_order_relaxed) !=
+               frameNumber;
+    }
 
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
@@ -197,13 +236,15 @@ private:
     // the fields next to it away from every other thread.
     alignas(64) std::atomic<std::uint32_t> taskCounter{0};
     alignas(64) std::uint32_t frameNumber = 0;
-    // Which frame each boundary grid row of the band runs was last finished
-    // in; a run starts once both of its rows carry the current frame's number.
+    // Which frame each boundary grid row of the band runs was last claimed and
+    // finished in; a run starts once both of its rows carry the current
+    // frame's number as finished.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryClaimed;
     std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
-    // The runs in the order they are handed out, and what each cost in the
-    // last frame (the rays it cast): the order is sorted by those costs after
-    // every frame.
-    std::unique_ptr<std::uint32_t[]> runOrder;
+    // What each run cost in the last frame (the rays it cast), and the first
+    // run of each thread's range (threadCount() + 1 entries), split by those.
     std::unique_ptr<std::uint64_t[]> runCost;
+    std::unique_ptr<std::uint32_t[]> rangeStarts;
+    std::unique_ptr<RunRange[]> ranges;
     RayCounters frameCounters;
 };

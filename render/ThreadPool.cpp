@@ -80,7 +80,7 @@ void ThreadPool::runErased(void* job, Call call) {
     call(job, 0);
 #if defined(__EMSCRIPTEN__)
     // The browser's page thread may not sleep: it spins through the frame's
-    // last tasks, which the costliest-first order keeps short.
+    // last tasks, which the ranges split by cost keep short.
     while (unfinished.load(std::memory_order_acquire) != 0) cpuRelax();
     return;
 #endif

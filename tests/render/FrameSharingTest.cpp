@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,7 +23,7 @@ struct FrameRecord {
     std::atomic<int> foreignRows{0};
 };
 
-void runBands(FrameSharing& sharing, FrameRecord& record, bool reorder,
+void runBands(FrameSharing& sharing, FrameRecord& record, bool resplit,
               std::vector<std::uint32_t>* bandOrder = nullptr,
               const std::vector<std::uint64_t>* bandCost = nullptr) {
     std::mutex orderLock;
@@ -50,7 +52,7 @@ void runBands(FrameSharing& sharing, FrameRecord& record, bool reorder,
                 }
             });
     };
-    sharing.runFrame(body, reorder);
+    sharing.runFrame(body, resplit);
 }
 
 // Every grid row and every band exactly once per frame, in an order that
@@ -79,32 +81,76 @@ TEST(FrameSharing, EveryRowAndBandOnceAndEachBandAfterItsTwoRows) {
     }
 }
 
-// The runs of a frame are handed out costliest first, by what each cost in
-// the frame before, ties in picture order; without reordering they keep it.
-TEST(FrameSharing, RunsGoCostliestFirstAfterAFrameHasMeasuredThem) {
+// Ranges of neighbouring runs whose costs are as near equal as the runs
+// allow, each run counting at least 1.
+TEST(FrameSharing, RunsAreSplitIntoRangesOfEqualCost) {
+    struct Case {
+        std::vector<std::uint64_t> costs;
+        std::uint32_t parts;
+        std::vector<std::uint32_t> starts;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0}, 1, {0, 6}},
+        {{0, 0, 0, 0, 0, 0}, 3, {0, 2, 4, 6}},
+        {{0, 0, 0, 0, 0, 0, 0}, 2, {0, 4, 7}},
+        // The costly run in the middle gets a range nearly to itself.
+        {{1, 1, 1, 97, 1, 1, 1}, 3, {0, 3, 4, 7}},
+        {{99, 1, 1, 1, 1, 1}, 2, {0, 1, 6}},
+        {{1, 1, 1, 1, 1, 99}, 2, {0, 5, 6}},
+        // More threads than runs: the ones between get none.
+        {{5, 5}, 4, {0, 1, 1, 2, 2}},
+        {{}, 3, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> starts(c.parts + 1, 12345);
+        FrameSharing::splitByCost(c.costs.data(), static_cast<std::uint32_t>(c.costs.size()),
+                                  c.parts, starts.data());
+        EXPECT_EQ(starts, c.starts) << c.costs.size() << " runs in " << c.parts;
+    }
+}
+
+// One thread goes top to bottom, so that each run starts from the row it
+// traced last, whatever the runs cost.
+TEST(FrameSharing, OneThreadGoesTopToBottom) {
     const std::uint32_t gridHeight = 48;  // 12 bands, 6 runs of two
     FrameSharing sharing(5, gridHeight, 4);
     const std::vector<std::uint64_t> cost = {1, 1, 9, 9, 3, 3, 50, 0, 3, 3, 0, 0};
-    std::vector<std::uint32_t> first;
-    {
+    const std::vector<std::uint32_t> inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (int frame = 0; frame < 2; ++frame) {
+        std::vector<std::uint32_t> order;
         FrameRecord record(gridHeight);
-        runBands(sharing, record, true, &first, &cost);
+        runBands(sharing, record, true, &order, &cost);
+        EXPECT_EQ(order, inOrder) << "frame " << frame;
     }
-    EXPECT_EQ(first, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    std::vector<std::uint32_t> second;
-    {
-        FrameRecord record(gridHeight);
-        runBands(sharing, record, false, &second, &cost);
+}
+
+// A thread that is slow (or woke late) does not hold the frame up: the
+// others take runs from the end of its range once theirs are done.
+TEST(FrameSharing, ThreadsDoneWithTheirRangesTakeRunsFromASlowOne) {
+    const std::uint32_t gridHeight = 96;  // 24 bands, 12 runs: 3 for each thread
+    FrameSharing sharing(5, gridHeight, 4);
+    sharing.setThreadCount(4);
+    std::atomic<int> bandsOfThreadZero{0};
+    FrameRecord record(gridHeight);
+    auto body = [&](FrameSharing::ThreadState& state) {
+        sharing.shareBands(
+            state, [&](std::uint32_t y, SampleRecord*) { record.rowTasks[y].fetch_add(1); },
+            [&](std::uint32_t y, const FrameSharing::RunRows&) {
+                record.bandTasks[y].fetch_add(1);
+                if (state.index == 0) {
+                    bandsOfThreadZero.fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+    };
+    sharing.runFrame(body, false);
+    for (std::uint32_t y = 0; y + 4 <= gridHeight; y += 4) {
+        EXPECT_EQ(record.bandTasks[y].load(), 1) << y;
+        EXPECT_EQ(record.rowTasks[y].load(), 1) << y;
     }
-    // Run costs 2, 18, 6, 50, 6, 0: run 3, then 1, then 2 and 4 in order, then 0, then 5.
-    EXPECT_EQ(second, (std::vector<std::uint32_t>{6, 7, 2, 3, 4, 5, 8, 9, 0, 1, 10, 11}));
-    // Not reordered after the second frame: the third goes the same way.
-    std::vector<std::uint32_t> third;
-    {
-        FrameRecord record(gridHeight);
-        runBands(sharing, record, false, &third);
-    }
-    EXPECT_EQ(third, second);
+    // Its own range was 6 bands; the others took at least the last run of it.
+    EXPECT_LT(bandsOfThreadZero.load(), 6);
+    EXPECT_GE(bandsOfThreadZero.load(), 1);
 }
 
 TEST(FrameSharing, SharedRowsAreEachTakenOnceAndTheCountsSummed) {
