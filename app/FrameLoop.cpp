@@ -10,6 +10,7 @@
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
 #include "app/FrameViews.h"
+#include "app/LentCopyThreads.h"
 #include "app/Recording.h"
 #include "app/RunSummary.h"
 #include "app/Screenshot.h"
@@ -69,6 +70,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);
     if (options.simd) renderer.setSimdTarget(*options.simd);
+    const LentCopyThreads copyThreads(renderer, window);
     // The materials, the world with its planes and spheres, and the lights.
     DemoScene scene(images);
     std::unique_ptr<Recording> recording;

@@ -1,5 +1,6 @@
 #include "kit/Console.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "kit/DynamicError.h"
@@ -136,8 +137,37 @@ void Console::load(const std::uint32_t* pixels, int width, int height, const For
     if (!(format == *format_)) {
         throw DynamicError("copy: surface and console formats differ");
     }
-    copyPixels(pixels, contents_.data(), contents_.size());
+    copyIn(pixels);
     contentsNew_ = true;
+}
+
+void Console::copyIn(const std::uint32_t* pixels) {
+    // A frame of a few hundred kilobytes takes less to copy than to share.
+    constexpr std::size_t sharedFrom = 1u << 17;
+    const std::size_t count = contents_.size();
+    if (copyThreads_ == nullptr || count < sharedFrom) {
+        copyPixels(pixels, contents_.data(), count);
+        return;
+    }
+    // The frame was just drawn by many cores, and one core alone takes its
+    // lines from their caches only a few at a time.
+    struct Copy {
+        const std::uint32_t* from;
+        std::uint32_t* to;
+        std::size_t count;
+    } copy{pixels, contents_.data(), count};
+    // In whole 64-byte lines of pixels, so that no two threads' streaming
+    // stores share one.
+    constexpr std::size_t line = 16;
+    copyThreads_->share(
+        (count + line - 1) / line,
+        [](void* context, std::size_t begin, std::size_t end) {
+            const Copy& c = *static_cast<const Copy*>(context);
+            const std::size_t first = begin * line;
+            const std::size_t last = std::min(end * line, c.count);
+            copyPixels(c.from + first, c.to + first, last - first);
+        },
+        &copy);
 }
 
 const std::uint32_t* Console::presentedFrame() const {

@@ -9,6 +9,7 @@
 #include "kit/Event.h"
 #include "kit/Format.h"
 #include "kit/KitSettings.h"
+#include "kit/PixelCopy.h"
 
 namespace ptc {
 
@@ -46,6 +47,9 @@ public:
 
     // Becomes the console's contents; the surface copy calls this.
     void load(const std::uint32_t* pixels, int width, int height, const Format& format);
+    // Large frames are then copied in on these threads; null takes them back.
+    // They must stay usable until taken back.
+    void lendCopyThreads(CopyThreads* threads) { copyThreads_ = threads; }
 
     // The frame most recently shown by update(), width() x height() pixels, or
     // null before the first update since opening.
@@ -68,6 +72,7 @@ protected:
 
 private:
     void requireOpen(const char* operation) const;
+    void copyIn(const std::uint32_t* pixels);
 
     KitSettings settings_;
     bool open_ = false;
@@ -80,6 +85,7 @@ private:
     bool contentsNew_ = false;
     bool presentedValid_ = false;
     std::uint64_t presents_ = 0;
+    CopyThreads* copyThreads_ = nullptr;
     EventQueue events_;
     // The next scripted event to deliver.
     std::size_t scriptNext_ = 0;

@@ -118,6 +118,16 @@ public:
     // What the last frame cost, summed over its threads.
     const RayCounters& lastFrameCounters() const { return frameCounters; }
 
+    // Between frames, the frame's threads for other work: part(begin, end) on
+    // every thread at once, for slices that cover 0 .. count - 1, returning
+    // when all are done.
+    template <class Part>
+    void shareSlices(std::size_t count, Part&& part) {
+        const std::uint32_t threads = threadCount();
+        auto job = [&](std::uint32_t t) { part(count * t / threads, count * (t + 1) / threads); };
+        pool->run(job);
+    }
+
     // Within runFrame's body: row(y) once for every y below `rows`, shared
     // among the threads that call it, each taking the next row as it becomes
     // free, since some rows cost far more than others.

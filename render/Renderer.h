@@ -69,6 +69,13 @@ public:
     bool trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
                SampleRecord& sample, RayCounters& counters) const;
 
+    // Between frames, the threads that share them for other work (see
+    // FrameSharing::shareSlices).
+    template <class Part>
+    void shareSlices(std::size_t count, Part&& part) {
+        sharing.shareSlices(count, part);
+    }
+
     // What the last render cost, summed over its threads.
     const RayCounters& lastFrameCounters() const { return sharing.lastFrameCounters(); }
 

@@ -99,6 +99,14 @@ done
 [[ $(compare -metric AE "$work/one.png" "$work/many.png" null: 2>&1) == 0 ]] \
     || fail "more threads than cores changed the picture"
 
+# A frame large enough to be copied into the console on the render threads:
+# the same picture as when one thread copies it.
+"$exe" --headless --frames 2 --time-step 0.37 --size 641x239 --threads 1 \
+    --screenshot "$work/one.png" >/dev/null 2>&1 || fail "--threads 1 at 641x239 failed"
+"$exe" --headless --frames 2 --time-step 0.37 --size 641x239 --threads 7 \
+    --screenshot "$work/seven.png" >/dev/null 2>&1 || fail "--threads 7 at 641x239 failed"
+cmp -s "$work/one.png" "$work/seven.png" || fail "copying the frame on seven threads changed it"
+
 # Every vector target the processor has, forced in turn, with adaptive and
 # traced pictures: the same bytes as the base target's. One it lacks is
 # refused like a bad value.

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/OffscreenKit.h"
@@ -22,6 +24,50 @@ void present(ptc::Surface& surface, ptc::Console& console, std::uint32_t value) 
     surface.unlock();
     surface.copy(console);
     console.update();
+}
+
+// Lent threads as the renderer's are: every slice on a thread of its own.
+class SliceThreads final : public ptc::CopyThreads {
+public:
+    void share(std::size_t count, Part part, void* context) override {
+        ++shares;
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < slices; ++t) {
+            threads.emplace_back(part, context, count * t / slices, count * (t + 1) / slices);
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+    std::size_t slices = 5;
+    int shares = 0;
+};
+
+// A large frame is copied in on the lent threads, every pixel once, also
+// when its pixels do not fill whole lines; a small one is not worth sharing.
+TEST(OffscreenConsole, CopiesLargeFramesInOnLentThreads) {
+    for (const auto& [width, height, shared] : {std::tuple{641, 479, true}, {517, 263, true},
+                                               {64, 64, false}}) {
+        auto console = ptc::createConsole(offscreenKit());
+        console->open("t", width, height, rgb32);
+        SliceThreads threads;
+        console->lendCopyThreads(&threads);
+        ptc::Surface surface(width, height, rgb32);
+        std::uint32_t* pixels = surface.lock();
+        const std::size_t count = std::size_t(width) * height;
+        for (std::size_t i = 0; i < count; ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        surface.unlock();
+        surface.copy(*console);
+        console->update();
+        EXPECT_EQ(threads.shares, shared ? 1 : 0) << width << "x" << height;
+        const std::uint32_t* shown = console->presentedFrame();
+        ASSERT_NE(shown, nullptr);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < count; ++i) wrong += shown[i] != static_cast<std::uint32_t>(i * 2654435761u);
+        EXPECT_EQ(wrong, 0u) << width << "x" << height;
+        // Taken back: copied on the calling thread again.
+        console->lendCopyThreads(nullptr);
+        surface.copy(*console);
+        EXPECT_EQ(threads.shares, shared ? 1 : 0);
+    }
 }
 
 TEST(OffscreenConsole, UnsizedOpenGivesTheDefault640By480) {
