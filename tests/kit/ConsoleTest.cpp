@@ -53,7 +53,8 @@ TEST(OffscreenConsole, CopiesLargeFramesInOnLentThreads) {
         ptc::Surface surface(width, height, rgb32);
         std::uint32_t* pixels = surface.lock();
         const std::size_t count = std::size_t(width) * height;
-        for (std::size_t i = 0; i < count; ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        const auto pixel = [](std::size_t i) { return static_cast<std::uint32_t>(i * 2654435761u); };
+        for (std::size_t i = 0; i < count; ++i) pixels[i] = pixel(i);
         surface.unlock();
         surface.copy(*console);
         console->update();
@@ -61,7 +62,7 @@ TEST(OffscreenConsole, CopiesLargeFramesInOnLentThreads) {
         const std::uint32_t* shown = console->presentedFrame();
         ASSERT_NE(shown, nullptr);
         std::size_t wrong = 0;
-        for (std::size_t i = 0; i < count; ++i) wrong += shown[i] != static_cast<std::uint32_t>(i * 2654435761u);
+        for (std::size_t i = 0; i < count; ++i) wrong += shown[i] != pixel(i);
         EXPECT_EQ(wrong, 0u) << width << "x" << height;
         // Taken back: copied on the calling thread again.
         console->lendCopyThreads(nullptr);
