@@ -238,17 +238,6 @@ void FlatScene::closestHits(Node medium, Ray ray, const Vector4* directions, std
     }
 }
 
-HitRecord FlatScene::hitAt(Node node, const Ray& ray, float distance) const {
-    const Entry& entry = entries[node];
-    switch (entry.kind) {
-        case Kind::World: return static_cast<const World*>(entry.object)->hitAt(ray, distance);
-        case Kind::Sphere: return static_cast<const Sphere*>(entry.object)->hitAt(ray, distance);
-        case Kind::Plane: return static_cast<const Plane*>(entry.object)->hitAt(ray, distance);
-        case Kind::Other: break;
-    }
-    return entry.object->hitAt(ray, distance);
-}
-
 // The filter of one surface met at `distance`; false when the surface is
 // opaque there, which blocks at once whatever lies behind it.
 bool FlatScene::surfaceFilter(Node node, const Ray& ray, float distance, Color4& filter) const {

@@ -77,6 +77,9 @@ public:
     // which `terms` were prepared for: the camera rays of a row, walked together.
     void closestHits(Node medium, Ray ray, const Vector4* directions, std::uint32_t count,
                      const OriginTerms& terms, Hit* out) const;
+    // Inline with the kinds' own, so that the record reaches the shader in
+    // registers: written field by field and read back whole, it stalled the
+    // loads that read it.
     HitRecord hitAt(Node node, const Ray& ray, float distance) const;
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* terms = nullptr) const;
@@ -145,3 +148,14 @@ private:
     ShadowPacketWalk shadowWalk;
     ClosestPacketWalk closestWalk;
 };
+
+inline HitRecord FlatScene::hitAt(Node node, const Ray& ray, float distance) const {
+    const Entry& entry = entries[node];
+    switch (entry.kind) {
+        case Kind::World: return static_cast<const World*>(entry.object)->hitAt(ray, distance);
+        case Kind::Sphere: return static_cast<const Sphere*>(entry.object)->hitAt(ray, distance);
+        case Kind::Plane: return static_cast<const Plane*>(entry.object)->hitAt(ray, distance);
+        case Kind::Other: break;
+    }
+    return entry.object->hitAt(ray, distance);
+}

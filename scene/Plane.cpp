@@ -22,19 +22,3 @@ Plane::Plane(const Vector4& position, const Vector4& axisU, const Vector4& axisV
     const Vector4& p = this->position;
     equation = {n.x, n.y, n.z, -(n.x * p.x + n.y * p.y + n.z * p.z)};
 }
-
-HitRecord Plane::hitAt(const Ray& ray, float d) const {
-    if (d <= hitEpsilon) return {};
-    const Vector4 P = ray.pointAt(d);
-    const Vector4 q = P - position;
-
-    HitRecord hit;
-    hit.point = P;
-    hit.normal = {equation.x, equation.y, equation.z, 0.0f};
-    hit.distance = d;
-    hit.u = dot3(q, axisU);
-    hit.v = dot3(q, axisV);
-    hit.object = this;
-    hit.hit = true;
-    return hit;
-}

@@ -35,3 +35,19 @@ inline float Plane::intersect(const Ray& ray) const {
     if (den == 0.0f) return 0.0f;
     return dot4(equation, ray.origin) * (-1.0f / den);
 }
+
+inline HitRecord Plane::hitAt(const Ray& ray, float d) const {
+    if (d <= hitEpsilon) return {};
+    const Vector4 P = ray.pointAt(d);
+    const Vector4 q = P - position;
+
+    HitRecord hit;
+    hit.point = P;
+    hit.normal = {equation.x, equation.y, equation.z, 0.0f};
+    hit.distance = d;
+    hit.u = dot3(q, axisU);
+    hit.v = dot3(q, axisV);
+    hit.object = this;
+    hit.hit = true;
+    return hit;
+}

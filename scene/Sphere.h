@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Ray.h"
+#include "core/RoundedMaths.h"
 #include "scene/SceneObject.h"
 
 // A solid ball: centre `position`, radius `size`. Rays that enter it travel
@@ -37,4 +39,23 @@ inline float Sphere::intersect(const Ray& ray) const {
     if (h > r2) return 0.0f;
     const float t = std::sqrt(r2 - h);
     return L2 <= r2 ? b + t : b - t;
+}
+
+inline HitRecord Sphere::hitAt(const Ray& ray, float d) const {
+    if (d <= hitEpsilon) return {};
+    const Vector4 P = ray.pointAt(d);
+    const Vector4 N = scale(P - position, 1.0f / size);
+    // Rounding at the poles can push N.z just past 1, where acos is NaN.
+    const float theta = roundedAcos(std::clamp(N.z, -1.0f, 1.0f));
+    const float phi = roundedAtan2(N.x, N.y);
+
+    HitRecord hit;
+    hit.point = P;
+    hit.normal = N;
+    hit.distance = d;
+    hit.u = phi * 0.15915494f + 0.5f;
+    hit.v = theta * 0.31830987f;
+    hit.object = this;
+    hit.hit = true;
+    return hit;
 }
