@@ -1,6 +1,7 @@
 #include "render/FlatScene.h"
 
 #include <bit>
+#include <typeinfo>
 
 #include "material/Material.h"
 
@@ -29,6 +30,10 @@ void FlatScene::build(const SceneObject& member) {
                              : dynamic_cast<const Plane*>(object) ? Kind::Plane
                              : dynamic_cast<const World*>(object) ? Kind::World
                                                                    : Kind::Other;
+        // Only this kind is known to ignore the coordinates; a class derived
+        // from it may not.
+        entries[node].uniformSurface =
+            object->material != nullptr && typeid(*object->material) == typeid(PlainMaterial);
         entries[node].firstChild = static_cast<Node>(entries.size());
         entries[node].childCount = object->children->count();
         for (const SceneObject* child : *object->children) {
@@ -241,11 +246,22 @@ void FlatScene::closestHits(Node medium, Ray ray, const Vector4* directions, std
 // The filter of one surface met at `distance`; false when the surface is
 // opaque there, which blocks at once whatever lies behind it.
 bool FlatScene::surfaceFilter(Node node, const Ray& ray, float distance, Color4& filter) const {
-    const HitRecord hit = hitAt(node, ray, distance);
-    const Material& m = *entries[node].object->material;
-    const float f = m.getTransmission(hit.u, hit.v);
-    if (f == 0.0f) return false;
-    const Color4 c = m.getColor(hit.u, hit.v);
+    const Entry& entry = entries[node];
+    const Material& m = *entry.object->material;
+    float f;
+    Color4 c;
+    if (entry.uniformSurface) {
+        // The glass ball's: most shadow rays that cross a surface cross it,
+        // and its coordinates would cost an arc cosine and an arc tangent.
+        f = m.getTransmission();
+        if (f == 0.0f) return false;
+        c = m.getColor();
+    } else {
+        const HitRecord hit = hitAt(node, ray, distance);
+        f = m.getTransmission(hit.u, hit.v);
+        if (f == 0.0f) return false;
+        c = m.getColor(hit.u, hit.v);
+    }
     filter = {c.r * f, c.g * f, c.b * f, 0.0f};
     return true;
 }

@@ -100,6 +100,9 @@ private:
         std::uint32_t childCount;
         // Index into `families` when the children are blocked, else none.
         std::uint32_t family;
+        // A material that answers the same everywhere on the surface, so that
+        // a shadow ray's filter needs no texture coordinates (and no hit record).
+        bool uniformSurface = false;
     };
 
     struct Family {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -18,6 +19,17 @@ namespace {
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A plain material whose filter still changes over the surface: the flat copy
+// must not take it for one that answers the same everywhere.
+class StripedGlass final : public PlainMaterial {
+public:
+    StripedGlass() : PlainMaterial({}, {0.6f, 0.8f, 1.0f, 1}, 0, 1, 0, 0, 0, 0, 0.5f) {}
+    float getTransmission(float u, float v) const override {
+        return static_cast<int>(std::floor(u * 0.2f + v * 0.3f)) % 2 == 0 ? 0.9f : 0.3f;
+    }
+    Color4 getColor(float u, float) const override { return {0.5f + 0.01f * u, 0.7f, 0.9f, 1}; }
+};
+
 // Scenes whose children fill blocks partly and out of kind order, with twins
 // at the same place (ties), a family too large for blocks and a nested one;
 // the flat copy must answer every ray exactly as the tree walks do.
@@ -31,7 +43,8 @@ struct Family {
         std::bernoulli_distribution sphereFirst(0.5);
         while (spheres > 0 || planes > 0) {
             const bool sphere = planes == 0 || (spheres > 0 && sphereFirst(random));
-            Material* material = random() % 3 == 0 ? &opaque : &clear;
+            const unsigned pick = random() % 4;
+            Material* material = pick == 0 ? &opaque : pick == 1 ? &striped : &clear;
             if (sphere) {
                 const Vector4 centre{place(random), place(random), place(random), 1};
                 const float radius = 5.0f + place(random) * 0.05f;
@@ -64,6 +77,7 @@ struct Family {
 
     PlainMaterial clear;
     PlainMaterial opaque;
+    StripedGlass striped;
     World world;
     FlatScene flat;
 };
