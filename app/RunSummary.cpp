@@ -14,7 +14,7 @@ std::string formatRunSummary(const FrameTimes& frameSeconds, double totalSeconds
     } else {
         const double fps = totalSeconds > 0.0 ? static_cast<double>(frames) / totalSeconds : 0.0;
         std::snprintf(text, sizeof text,
-                      "%llu frames in %.2f s: %.1f fps (frame time median %.1f ms, min %.1f, max %.1f)",
+                      "%llu frames in %.2f s: %.1f fps (frame time median %.2f ms, min %.2f, max %.2f)",
                       static_cast<unsigned long long>(frames), totalSeconds, fps,
                       frameSeconds.median() * 1000.0, frameSeconds.minimum() * 1000.0,
                       frameSeconds.maximum() * 1000.0);
@@ -42,7 +42,7 @@ std::string formatRayStatistics(const RayCounters& total, std::size_t frames) {
 
 std::string formatRenderTimes(const FrameTimes& renderSeconds) {
     char text[128];
-    std::snprintf(text, sizeof text, "[render median %.1f ms, min %.1f, max %.1f]",
+    std::snprintf(text, sizeof text, "[render median %.2f ms, min %.2f, max %.2f]",
                   renderSeconds.median() * 1000.0, renderSeconds.minimum() * 1000.0,
                   renderSeconds.maximum() * 1000.0);
     return text;

@@ -45,7 +45,7 @@ if [[ " $* " == *" --size 1920x1080 "* && " $* " == *" --threads 1 "* ]]; then
     calls=$(flock "$dir/calls.lock" bash -c 'echo x >>"$1"; wc -l <"$1"' _ "$dir/calls")
     ((calls < 3)) || exit 3
 fi
-echo "1 frames in 0.01 s: 100.0 fps (frame time median 10.0 ms, min 10.0, max 10.0) [render median 9.0 ms, min 9.0, max 9.0]"
+echo "1 frames in 0.01 s: 100.0 fps (frame time median 10.00 ms, min 10.00, max 10.00) [render median 9.00 ms, min 9.00, max 9.00]"
 FAKE
 chmod +x "$fake"
 if FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \

@@ -52,7 +52,7 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --headless --frames 12 --time-step 0.05 \
     --screenshot "$work/shot.png" --size 321x241 >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 0 ]] || fail "headless run gave exit code $status: $(cat "$work/err")"
-summary='^12 frames in [0-9]+\.[0-9]{2} s: [0-9]+\.[0-9] fps \(frame time median [0-9]+\.[0-9] ms, min [0-9]+\.[0-9], max [0-9]+\.[0-9]\)$'
+summary='^12 frames in [0-9]+\.[0-9]{2} s: [0-9]+\.[0-9] fps \(frame time median [0-9]+\.[0-9]{2} ms, min [0-9]+\.[0-9]{2}, max [0-9]+\.[0-9]{2}\)$'
 [[ $(wc -l <"$work/out") -eq 1 ]] || fail "expected one summary line: $(cat "$work/out")"
 grep -Eq "$summary" "$work/out" || fail "unexpected summary line: $(cat "$work/out")"
 [[ $(identify -format '%m %wx%h' "$work/shot.png") == "PNG 321x241" ]] || fail "bad screenshot"
