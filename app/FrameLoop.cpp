@@ -1,10 +1,12 @@
 #include "app/FrameLoop.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/DataSearch.h"
 #include "app/DemoScene.h"
@@ -47,6 +49,33 @@ bool endsPlainDemo(DisplayWindow& window) {
     return ends;
 }
 
+// A frame the renderer's threads are drawing while the main thread does
+// something else; finished before anything it reads (the scene, the lights,
+// the renderer) can change or go, also when the loop is left by an exception.
+class FrameInFlight {
+public:
+    explicit FrameInFlight(Renderer& renderer) : renderer_(renderer) {}
+    ~FrameInFlight() { finish(); }
+    FrameInFlight(const FrameInFlight&) = delete;
+    FrameInFlight& operator=(const FrameInFlight&) = delete;
+
+    void begin(const SceneObject& root, const LightList& lights, std::uint32_t* picture) {
+        renderer_.beginRender(root, lights, picture);
+        active_ = true;
+    }
+    // True when a frame was under way.
+    bool finish() {
+        if (!active_) return false;
+        active_ = false;
+        renderer_.finishRender();
+        return true;
+    }
+
+private:
+    Renderer& renderer_;
+    bool active_ = false;
+};
+
 }  // namespace
 
 int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& out,
@@ -70,7 +99,18 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);
     if (options.simd) renderer.setSimdTarget(*options.simd);
-    const LentCopyThreads copyThreads(renderer, window);
+    // With threads to spare, the plain demo shows each frame on the main
+    // thread while the others draw the next one into a second picture (one
+    // frame later on the screen): the logo, the text, the copy into the
+    // console and a window's own presentation then cost the frame nothing.
+    // The explorer and the views read the renderer between frames, so they
+    // draw and show one frame at a time.
+    const bool overlapped =
+        !options.explore && options.view == RenderView::Picture && renderer.threadCount() > 1;
+    // Otherwise the threads wait while a frame is shown, and copy it into
+    // the console meanwhile.
+    std::optional<LentCopyThreads> copyThreads;
+    if (!overlapped) copyThreads.emplace(renderer, window);
     // The materials, the world with its planes and spheres, and the lights.
     DemoScene scene(images);
     std::unique_ptr<Recording> recording;
@@ -99,41 +139,79 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     std::optional<ExplorerRun> explorer;
     if (options.explore) explorer.emplace(options, window, renderer);
     bool keyPressed = false;
-    do {
-        if (explorer) {
-            explorer->beginFrame(window.time(), scene);
-            // Its keys arrive before the frame is drawn: a quit among them
-            // ends the run on the frame already shown, as in the plain demo.
-            if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
-        } else {
-            const float t = static_cast<float>(window.time() * 0.1);
-            scene.animate(renderer, t);
-        }
-        const RenderView view = explorer ? explorer->view() : options.view;
-        if (renderSeconds) renderClock.delta();
-        views.render(view, scene.root(), scene.lightList());
-        if (renderSeconds) renderSeconds->add(renderClock.delta());
-        counted += renderer.lastFrameCounters();
-        // The view's text goes under the frame rate, and under the explorer's line.
-        views.draw(view, explorer ? 2 : 1);
-        drawLogo(logo, logoPlacement, window.pixels, window.width);
-        if (explorer) explorer->drawOverlays();
-        keyPressed = window.update();
-        if (explorer) {
-            // Only the explorer's own keys end it; the others steer.
-            keyPressed = explorer->endFrame(out, err);
-        } else {
+    if (overlapped) {
+        std::vector<std::uint32_t> pictures[2];
+        for (auto& picture : pictures) picture.assign(std::size_t{window.width} * window.height, 0);
+        FrameInFlight drawing(renderer);
+        auto beginFrame = [&](std::uint32_t* picture) {
+            scene.animate(renderer, static_cast<float>(window.time() * 0.1));
+            drawing.begin(scene.root(), scene.lightList(), picture);
+        };
+        int shown = 0;
+        beginFrame(pictures[shown].data());
+        do {
+            drawing.finish();
+            if (renderSeconds) renderSeconds->add(renderer.lastRenderSeconds());
+            counted += renderer.lastFrameCounters();
+            // The next frame is drawn while this one is shown, unless this is the last.
+            if (!(limit && framesShown + 1 >= *limit)) beginFrame(pictures[1 - shown].data());
+            window.pixels = pictures[shown].data();
+            views.draw(options.view, 1);
+            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            keyPressed = window.update();
             keyPressed = endsPlainDemo(window) || keyPressed;
-        }
-        // A video that can no longer be written ends the run.
-        if (recording && !recording->add(window.console->presentedFrame())) keyPressed = true;
+            if (recording && !recording->add(window.console->presentedFrame())) keyPressed = true;
 
-        if (summarised) frameSeconds.add(wall.delta());
-        ++framesShown;
-        if (limit && framesShown >= *limit) {
-            keyPressed = true;
+            if (summarised) frameSeconds.add(wall.delta());
+            ++framesShown;
+            if (limit && framesShown >= *limit) keyPressed = true;
+            shown = 1 - shown;
+        } while (!keyPressed);
+        // A frame begun but not to be shown.
+        drawing.finish();
+        // The window shows its last frame once more as it closes, from its
+        // own surface, as after a plain loop.
+        if (window.pixels != nullptr) {
+            const std::vector<std::uint32_t>& last = pictures[1 - shown];
+            std::copy(last.begin(), last.end(), window.pixels);
         }
-    } while (!keyPressed);
+    } else {
+        do {
+            if (explorer) {
+                explorer->beginFrame(window.time(), scene);
+                // Its keys arrive before the frame is drawn: a quit among them
+                // ends the run on the frame already shown, as in the plain demo.
+                if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
+            } else {
+                const float t = static_cast<float>(window.time() * 0.1);
+                scene.animate(renderer, t);
+            }
+            const RenderView view = explorer ? explorer->view() : options.view;
+            if (renderSeconds) renderClock.delta();
+            views.render(view, scene.root(), scene.lightList());
+            if (renderSeconds) renderSeconds->add(renderClock.delta());
+            counted += renderer.lastFrameCounters();
+            // The view's text goes under the frame rate, and under the explorer's line.
+            views.draw(view, explorer ? 2 : 1);
+            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (explorer) explorer->drawOverlays();
+            keyPressed = window.update();
+            if (explorer) {
+                // Only the explorer's own keys end it; the others steer.
+                keyPressed = explorer->endFrame(out, err);
+            } else {
+                keyPressed = endsPlainDemo(window) || keyPressed;
+            }
+            // A video that can no longer be written ends the run.
+            if (recording && !recording->add(window.console->presentedFrame())) keyPressed = true;
+
+            if (summarised) frameSeconds.add(wall.delta());
+            ++framesShown;
+            if (limit && framesShown >= *limit) {
+                keyPressed = true;
+            }
+        } while (!keyPressed);
+    }
     const double totalSeconds = wall.time();
 
     int exitCode = 0;

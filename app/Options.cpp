@@ -233,6 +233,10 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
         perPixel += 3;  // the RGB copy handed to the PNG writer
     }
     std::uint64_t viewBytes = 0;
+    if (threads != 1 && !extras.views) {
+        // The frame shown and the one drawn meanwhile.
+        perPixel += 2 * sizeof(std::uint32_t);
+    }
     if (extras.views) {
         perPixel += sizeof(std::uint32_t);  // the frame traced everywhere
         viewBytes = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *

@@ -63,8 +63,9 @@ struct PictureExtras {
 // headless), the screenshot's copy (when one is written), the video's queue
 // and encoder (when recording), with views (the explorer, or a view other
 // than the picture) the difference view's frame traced everywhere and the
-// samples view's class of every point, and the rows of samples the
-// renderer's threads work on.
+// samples view's class of every point, without them and with more than one
+// thread the two pictures of a frame shown while the next is drawn, and the
+// rows of samples the renderer's threads work on.
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
                                  const PictureExtras& extras);
 

@@ -61,18 +61,23 @@ bool DisplayWindow::open(const std::string& title, std::int32_t requestedWidth,
     }
     clock->start();
     if (pixels == nullptr) {
-        pixels = surface->lock();
+        pixels = surfacePixels_ = surface->lock();
     }
     isOpen = true;
     return true;
 }
 
 void DisplayWindow::present() {
+    const std::uint32_t* const shown = pixels;
     surface->unlock();
     // Cleared before the kit can fail: a copy or update that throws must not
     // leave an unlocked surface that a later close would unlock again.
     pixels = nullptr;
-    surface->copy(*console);
+    if (shown == surfacePixels_) {
+        surface->copy(*console);
+    } else {
+        console->load(shown, static_cast<int>(width), static_cast<int>(height), *format);
+    }
     console->update();
 }
 
@@ -100,6 +105,7 @@ void DisplayWindow::releaseKitObjects() {
     format.reset();
     surface.reset();
     pixels = nullptr;
+    surfacePixels_ = nullptr;
 }
 
 bool DisplayWindow::update() {
@@ -117,7 +123,7 @@ bool DisplayWindow::update() {
     }
     const bool keyPending = console->key();
     if (pixels == nullptr) {
-        pixels = surface->lock();
+        pixels = surfacePixels_ = surface->lock();
     }
     return keyPending;
 }

@@ -13,7 +13,10 @@
 
 // The program's window onto the screen. Between frames the surface stays
 // locked and `pixels` points into it, so the renderer writes the picture in
-// place; update() presents it and locks again for the next frame.
+// place; update() presents it and locks again for the next frame. The owner
+// may instead point `pixels` at a picture of its own of the same size before
+// update(), which then presents that one (while the renderer draws the next
+// frame into the surface's memory or another picture).
 class DisplayWindow {
 public:
     explicit DisplayWindow(const ptc::KitSettings& kit = {});
@@ -48,7 +51,8 @@ public:
     std::uint32_t height;
     // 1 until the owner sets it, before the renderer reads it; the window never changes it.
     float gamma;
-    std::uint32_t* pixels;  // null whenever the surface is not locked
+    // Null whenever the surface is not locked.
+    std::uint32_t* pixels;
     std::unique_ptr<ptc::Console> console;
     std::unique_ptr<ptc::Format> format;
     std::unique_ptr<ptc::Surface> surface;
@@ -61,6 +65,9 @@ public:
 private:
     void present();
     void releaseKitObjects();
+
+    // The surface's own memory, as its last lock gave it.
+    std::uint32_t* surfacePixels_ = nullptr;
 
     ptc::KitSettings kit_;
 };

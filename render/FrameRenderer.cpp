@@ -9,14 +9,20 @@ void Renderer::render(const SceneObject& root, const LightList& lights) {
 }
 
 void Renderer::render(const SceneObject& root, const LightList& lights, std::uint32_t* pixels) {
+    beginRender(root, lights, pixels);
+    finishRender();
+}
+
+void Renderer::beginRender(const SceneObject& root, const LightList& lights,
+                           std::uint32_t* pixels) {
     // The world root contains every point; any other root that does not hold
     // the camera is still traced from the root itself.
     const SceneObject* start = root.innermostContaining(position);
     if (start == nullptr) start = &root;
     flatScene.build(root);
     surfaceColors.build(flatScene);
-    const FrameShare share{flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
-                           static_cast<float>(height) * 0.5f, pixels};
+    pendingShare = {flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
+                    static_cast<float>(height) * 0.5f, pixels};
     // A trace-all frame writes only the picture's points, so the points beyond
     // it must not keep what an adaptive frame left there, nor the other way.
     if (frameClasses && classesTracedAll != traceAll) {
@@ -24,9 +30,11 @@ void Renderer::render(const SceneObject& root, const LightList& lights, std::uin
                     SampleClass::None);
         classesTracedAll = traceAll;
     }
-    auto body = [this, &share](FrameSharing::ThreadState& state) { renderShare(share, state); };
-    sharing.runFrame(body, !traceAll);
+    pendingResplit = !traceAll;
+    sharing.beginFrame(shareBody);
 }
+
+void Renderer::finishRender() { sharing.endFrame(pendingResplit); }
 
 // One thread's part of a frame: it takes tasks from the frame's queue until
 // none is left.

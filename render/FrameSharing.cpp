@@ -25,6 +25,14 @@ std::uint64_t FrameSharing::sampleMemoryBytes(std::uint32_t gridWidth, std::uint
     return rows * rowLength * sizeof(SampleRecord);
 }
 
+void FrameSharing::endFrame(bool resplit) {
+    frameJob(0);
+    pool->finish();
+    frameCounters = {};
+    for (const ThreadState& state : threadStates) frameCounters += state.counters;
+    if (resplit) splitByCost(runCost.get(), runCount, threadCount(), rangeStarts.get());
+}
+
 void FrameSharing::setThreadCount(std::uint32_t count) {
     count = std::max(count, 1u);
     if (pool && pool->size() == count) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,6 +95,17 @@ public:
     // next frame.
     template <class Body>
     void runFrame(Body& body, bool resplit) {
+        beginFrame(body);
+        endFrame(resplit);
+    }
+
+    // The same in two halves: beginFrame starts body on the pool's threads
+    // and returns at once, so that the caller can do other work meanwhile;
+    // endFrame runs the caller's own share (what the others have not taken
+    // of it by then) and returns when the frame is done. `body` must live
+    // until then.
+    template <class Body>
+    void beginFrame(Body& body) {
         for (ThreadState& state : threadStates) state.counters = {};
         taskCounter.store(0, std::memory_order_relaxed);
         for (std::uint32_t t = 0; t < threadCount(); ++t) {
@@ -101,11 +113,17 @@ public:
                                  std::memory_order_relaxed);
         }
         ++frameNumber;
-        auto job = [this, &body](std::uint32_t thread) { body(threadStates[thread]); };
-        pool->run(job);
-        frameCounters = {};
-        for (const ThreadState& state : threadStates) frameCounters += state.counters;
-        if (resplit) splitByCost(runCost.get(), runCount, threadCount(), rangeStarts.get());
+        bodyObject = &body;
+        bodyCall = [](void* b, ThreadState& state) { (*static_cast<Body*>(b))(state); };
+        running.store(threadCount(), std::memory_order_relaxed);
+        frameStarted = std::chrono::steady_clock::now();
+        pool->start(frameJob);
+    }
+    void endFrame(bool resplit);
+
+    // From the start of the last frame until its last thread finished, in seconds.
+    double lastFrameSeconds() const {
+        return std::chrono::duration<double>(frameFinished - frameStarted).count();
     }
 
     // Splits `count` runs into `parts` ranges of neighbouring runs whose
@@ -209,6 +227,18 @@ private:
         return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
     }
 
+    // One thread's share of the frame begun; the last to finish notes the time.
+    void runShare(std::uint32_t thread) {
+        bodyCall(bodyObject, threadStates[thread]);
+        if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            frameFinished = std::chrono::steady_clock::now();
+        }
+    }
+    struct FrameJob {
+        FrameSharing* sharing;
+        void operator()(std::uint32_t thread) const { sharing->runShare(thread); }
+    };
+
     // The states of `count` threads, the ranges they take, and the runs
     // shared out evenly among them.
     void useThreadStates(std::uint32_t count);
@@ -257,4 +287,11 @@ private:
     std::unique_ptr<std::uint32_t[]> rangeStarts;
     std::unique_ptr<RunRange[]> ranges;
     RayCounters frameCounters;
+    // The body of the frame under way, and the pool's job that runs it.
+    void* bodyObject = nullptr;
+    void (*bodyCall)(void*, ThreadState&) = nullptr;
+    FrameJob frameJob{this};
+    std::atomic<std::uint32_t> running{0};
+    std::chrono::steady_clock::time_point frameStarted;
+    std::chrono::steady_clock::time_point frameFinished;
 };

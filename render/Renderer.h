@@ -49,6 +49,7 @@ public:
     bool traceAllEnabled() const { return traceAll; }
     // Threads that share each frame; at least 1. The picture is the same for any count.
     void setThreadCount(std::uint32_t count);
+    std::uint32_t threadCount() const { return sharing.threadCount(); }
 
     // The vector instruction set the packet walks use; the processor must
     // have it (simdTargetSupported). The default is the widest it has. The
@@ -60,6 +61,16 @@ public:
     void render(const SceneObject& root, const LightList& lights);
     // The same into `pixels` (width x height, or null for none) instead.
     void render(const SceneObject& root, const LightList& lights, std::uint32_t* pixels);
+    // The same in two halves, so that the calling thread can do other work
+    // (show the frame before) while the other threads draw this one:
+    // beginRender returns at once, finishRender takes the calling thread's
+    // share of what is left and returns when the frame is drawn. Between the
+    // two, nothing may change the scene, the lights or the renderer, and
+    // nothing else may be asked of the renderer.
+    void beginRender(const SceneObject& root, const LightList& lights, std::uint32_t* pixels);
+    void finishRender();
+    // The last frame's render, from its start until its last thread was done, in seconds.
+    double lastRenderSeconds() const { return sharing.lastFrameSeconds(); }
 
     // Follows one ray through `medium` and fills `sample`; false when nothing
     // was traced or hit.
@@ -198,6 +209,17 @@ private:
     // `colors` has room for a row of colours, for the calling thread's own use.
     void outputRow(std::uint32_t* pixels, std::uint32_t y, const SampleRecord* row,
                    Color4* colors) const;
+
+    // The frame under way: what its threads share, and what each of them runs.
+    struct ShareBody {
+        Renderer* renderer;
+        void operator()(FrameSharing::ThreadState& state) const {
+            renderer->renderShare(renderer->pendingShare, state);
+        }
+    };
+    FrameShare pendingShare{};
+    bool pendingResplit = false;
+    ShareBody shareBody{this};
 
     // Rebuilt from the root at the start of every frame.
     FlatScene flatScene;

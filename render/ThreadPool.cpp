@@ -67,17 +67,17 @@ void ThreadPool::stop() {
     workers.clear();
 }
 
-void ThreadPool::runErased(void* job, Call call) {
-    if (workers.empty()) {
-        call(job, 0);
-        return;
-    }
+void ThreadPool::startErased(void* job, Call call) {
+    if (workers.empty()) return;
     jobObject = job;
     jobCall = call;
     unfinished.store(static_cast<std::uint32_t>(workers.size()), std::memory_order_relaxed);
     generation.fetch_add(1, std::memory_order_release);
     generation.notify_all();
-    call(job, 0);
+}
+
+void ThreadPool::finish() {
+    if (workers.empty()) return;
 #if defined(__EMSCRIPTEN__)
     // The browser's page thread may not sleep: it spins through the frame's
     // last tasks, which the ranges split by cost keep short.

@@ -26,13 +26,26 @@ public:
     // returned. `job` must not throw, and only one thread may call run at a time.
     template <class Job>
     void run(Job& job) {
-        runErased(&job, [](void* f, std::uint32_t i) { (*static_cast<Job*>(f))(i); });
+        start(job);
+        job(0);
+        finish();
     }
+
+    // The same in two halves, so that the caller can do other work while the
+    // pool's threads run job(1) to job(size() - 1): start returns at once,
+    // and finish returns when they have all returned. The caller runs job(0)
+    // itself if it wants it run; `job` must live until finish returns, and
+    // every start must be followed by a finish before the next one.
+    template <class Job>
+    void start(Job& job) {
+        startErased(&job, [](void* f, std::uint32_t i) { (*static_cast<Job*>(f))(i); });
+    }
+    void finish();
 
 private:
     using Call = void (*)(void*, std::uint32_t);
 
-    void runErased(void* job, Call call);
+    void startErased(void* job, Call call);
     void workerLoop(std::uint32_t index);
     // Ends and joins every thread.
     void stop();

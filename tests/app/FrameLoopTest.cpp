@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "tests/OffscreenWindow.h"
@@ -141,6 +142,8 @@ TEST(FrameLoop, TraceAllShowsTheFrameTracedAtEveryPixel) {
 TEST(FrameLoop, StatsAddThePerFrameCountsToTheSummary) {
     Options options = headless(3);
     options.stats = true;
+    // One frame at a time, so that each render lies within its frame.
+    options.threads = 1;
     testing::internal::CaptureStderr();
     const RunOutcome r = runDemoCapturing(options, kitSettingsFor(options));
     testing::internal::GetCapturedStderr();
@@ -180,6 +183,30 @@ TEST(FrameLoop, StatsAddThePerFrameCountsToTheSummary) {
     // A 64 x 48 picture is traced on a 17 x 13 grid at least.
     EXPECT_GE(traced, 17u * 13u);
     EXPECT_LE(traced + interpolated, 65u * 49u);
+}
+
+// With more than one thread each frame is shown while the next is drawn:
+// the same frames, as many, with the same counts, and none drawn beyond the
+// limit.
+TEST(FrameLoop, FramesShownWhileTheNextIsDrawnAreTheSameFrames) {
+    for (std::int64_t frames : {1, 2, 3, 6}) {
+        auto run = [frames](std::uint32_t threads) {
+            Options options = headless(frames, 0.7);
+            options.stats = true;
+            options.threads = threads;
+            ptc::KitSettings kit = kitSettingsFor(options);
+            ptc::PresentationLog log;
+            kit.presentationLog = &log;
+            const RunOutcome r = runDemoCapturing(options, kit);
+            EXPECT_EQ(r.exitCode, 0);
+            const std::size_t counts = r.out.find(" [per frame: ");
+            const std::size_t end = r.out.find(']', counts);
+            EXPECT_NE(counts, std::string::npos) << r.out;
+            return std::tuple{log.lastFrame, log.presents, r.out.substr(counts, end - counts),
+                              r.out.substr(0, r.out.find(" in "))};
+        };
+        EXPECT_EQ(run(1), run(3)) << frames << " frames";
+    }
 }
 
 // A forced target reaches the renderer, which names it, and the picture is

@@ -329,14 +329,19 @@ constexpr PictureExtras Headless{.headless = true};
 // The estimate counts the pixel buffers and the renderer's rows of samples.
 TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
     EXPECT_EQ(pictureMemoryBytes(1, 1, 1, Headless), 3 * 4 + Renderer::sampleMemoryBytes(1, 1, 1));
-    // A window adds its frame buffer, a screenshot its RGB copy.
+    // A window adds its frame buffer, a screenshot its RGB copy, and more
+    // than one thread the two pictures of a frame shown while the next is drawn.
     EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.screenshot = true}),
-              640u * 480u * (4 * 4 + 3) + Renderer::sampleMemoryBytes(640, 480, 4));
+              640u * 480u * (4 * 4 + 3 + 2 * 4) + Renderer::sampleMemoryBytes(640, 480, 4));
     // Each thread keeps the rows of the run it works on.
     EXPECT_GT(pictureMemoryBytes(640, 480, 8, Headless), pictureMemoryBytes(640, 480, 1, Headless));
-    // The views' frame traced everywhere and a class for each of 641 x 481 points.
+    // The views' frame traced everywhere and a class for each of 641 x 481
+    // points; they show one frame at a time, without the two pictures.
+    EXPECT_EQ(pictureMemoryBytes(640, 480, 1, {.headless = true, .views = true}),
+              pictureMemoryBytes(640, 480, 1, Headless) + 640 * 480 * 4 + 641 * 481);
     EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.headless = true, .views = true}),
-              pictureMemoryBytes(640, 480, 4, Headless) + 640 * 480 * 4 + 641 * 481);
+              pictureMemoryBytes(640, 480, 4, Headless) + 640 * 480 * 4 + 641 * 481 -
+                  640 * 480 * 2 * 4);
 }
 
 TEST(PictureMemory, ARecordingAddsItsQueueAndEncoder) {
