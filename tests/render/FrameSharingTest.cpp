@@ -153,6 +153,39 @@ TEST(FrameSharing, ThreadsDoneWithTheirRangesTakeRunsFromASlowOne) {
     EXPECT_GE(bandsOfThreadZero.load(), 1);
 }
 
+// A frame begun while the calling thread is away (showing the frame before):
+// the others take its range too, and it takes what is left when it comes.
+TEST(FrameSharing, ABegunFrameIsDrawnWhileTheCallerIsAway) {
+    const std::uint32_t gridHeight = 96;  // 12 runs: 4 for each of 3 threads
+    FrameSharing sharing(5, gridHeight, 4);
+    sharing.setThreadCount(3);
+    for (bool away : {true, false}) {
+        FrameRecord record(gridHeight);
+        std::atomic<int> bandsOfTheCaller{0};
+        auto body = [&](FrameSharing::ThreadState& state) {
+            sharing.shareBands(
+                state, [&](std::uint32_t y, SampleRecord*) { record.rowTasks[y].fetch_add(1); },
+                [&](std::uint32_t y, const FrameSharing::RunRows&) {
+                    record.bandTasks[y].fetch_add(1);
+                    if (state.index == 0) bandsOfTheCaller.fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                });
+        };
+        sharing.beginFrame(body);
+        if (away) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sharing.endFrame(false);
+        for (std::uint32_t y = 0; y + 4 <= gridHeight; y += 4) {
+            ASSERT_EQ(record.bandTasks[y].load(), 1) << y;
+            ASSERT_EQ(record.rowTasks[y].load(), 1) << y;
+        }
+        // Away long enough for the others to draw everything.
+        if (away) {
+            EXPECT_EQ(bandsOfTheCaller.load(), 0);
+        }
+        EXPECT_GT(sharing.lastFrameSeconds(), 0.0);
+    }
+}
+
 TEST(FrameSharing, SharedRowsAreEachTakenOnceAndTheCountsSummed) {
     for (std::uint32_t threads : {1u, 4u}) {
         FrameSharing sharing(16, 16, 16);

@@ -28,6 +28,30 @@ TEST(ThreadPool, EveryIndexRunsOncePerJobAndTheCallerTakesIndexZero) {
     }
 }
 
+// Started, the pool's threads run their indices while the caller does
+// something else; index 0 is left to the caller, and finish waits for the rest.
+TEST(ThreadPool, StartedJobsRunWhileTheCallerWorksAndFinishWaitsForThem) {
+    for (std::uint32_t threads : {1u, 3u, 8u}) {
+        ThreadPool pool(threads);
+        std::vector<std::atomic<int>> runs(threads);
+        std::atomic<int> unseen{0};
+        auto job = [&](std::uint32_t i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            runs[i].fetch_add(1);
+        };
+        for (int round = 1; round <= 5; ++round) {
+            pool.start(job);
+            // The caller's own work meanwhile; its index is not the pool's.
+            if (runs[0].load() != round - 1) unseen.fetch_add(1);
+            pool.finish();
+            EXPECT_EQ(runs[0].load(), round - 1);
+            for (std::uint32_t i = 1; i < threads; ++i) ASSERT_EQ(runs[i].load(), round) << i;
+            job(0);
+        }
+        EXPECT_EQ(unseen.load(), 0);
+    }
+}
+
 TEST(ThreadPool, AJobSeesWhatTheCallerWroteAndTheCallerSeesWhatItWrote) {
     ThreadPool pool(4);
     std::vector<int> input(4), output(4);
