@@ -63,12 +63,10 @@ public:
         renderer_.beginRender(root, lights, picture);
         active_ = true;
     }
-    // True when a frame was under way.
-    bool finish() {
-        if (!active_) return false;
+    void finish() {
+        if (!active_) return;
         active_ = false;
         renderer_.finishRender();
-        return true;
     }
 
 private:
@@ -138,6 +136,14 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     FrameViews views(renderer, window, options.stats);
     std::optional<ExplorerRun> explorer;
     if (options.explore) explorer.emplace(options, window, renderer);
+    // After each frame is shown, in either loop: true when the run ends there.
+    auto frameShown = [&] {
+        // A video that can no longer be written ends the run.
+        bool ends = recording && !recording->add(window.console->presentedFrame());
+        if (summarised) frameSeconds.add(wall.delta());
+        ++framesShown;
+        return ends || (limit && framesShown >= *limit);
+    };
     bool keyPressed = false;
     if (overlapped) {
         std::vector<std::uint32_t> pictures[2];
@@ -156,15 +162,10 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             // The next frame is drawn while this one is shown, unless this is the last.
             if (!(limit && framesShown + 1 >= *limit)) beginFrame(pictures[1 - shown].data());
             window.pixels = pictures[shown].data();
-            views.draw(options.view, 1);
             drawLogo(logo, logoPlacement, window.pixels, window.width);
             keyPressed = window.update();
             keyPressed = endsPlainDemo(window) || keyPressed;
-            if (recording && !recording->add(window.console->presentedFrame())) keyPressed = true;
-
-            if (summarised) frameSeconds.add(wall.delta());
-            ++framesShown;
-            if (limit && framesShown >= *limit) keyPressed = true;
+            keyPressed = frameShown() || keyPressed;
             shown = 1 - shown;
         } while (!keyPressed);
         // A frame begun but not to be shown.
@@ -202,14 +203,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             } else {
                 keyPressed = endsPlainDemo(window) || keyPressed;
             }
-            // A video that can no longer be written ends the run.
-            if (recording && !recording->add(window.console->presentedFrame())) keyPressed = true;
-
-            if (summarised) frameSeconds.add(wall.delta());
-            ++framesShown;
-            if (limit && framesShown >= *limit) {
-                keyPressed = true;
-            }
+            keyPressed = frameShown() || keyPressed;
         } while (!keyPressed);
     }
     const double totalSeconds = wall.time();

@@ -20,18 +20,7 @@ void closestPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& t
             _mm_store_ps(distances, d);
             takeNearest(best, static_cast<unsigned>(hits), distances, slots);
         };
-        for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
-            const SphereBlock& block = blocks.spheres[i];
-            __m128 d;
-            if (sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) {
-                take(d, block.lanes, block.slot);
-            }
-        }
-        for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
-            const PlaneBlock& block = blocks.planes[i];
-            take(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.lanes,
-                 block.slot);
-        }
+        forEachBlock(blocks, terms, dx, dy, dz, take);
     }
 }
 

@@ -21,7 +21,8 @@ struct ClosestChild {
 // For each of the `count` rays (1 to closestPacketSize) leaving the point the
 // terms were prepared for, in the unit directions given, the nearest child:
 // of two equally near the earlier in the family. Lane for lane the same
-// operations as the one-ray block walk, so the same bits on every target.
+// operations as the four-lane walk, which the flat scene also takes for a
+// single ray, so the same bits on every target.
 using ClosestPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
                                    const Vector4* directions, std::uint32_t count,
                                    ClosestChild* out);

@@ -141,25 +141,6 @@ void FlatScene::prepareOrigin(Node medium, const Vector4& origin, OriginTerms& t
     if (entry.family != none) fillOriginTerms(families[entry.family], origin, terms);
 }
 
-template <class Visit>
-void FlatScene::forEachBlock(const Family& family, const Ray& ray, const OriginTerms& terms,
-                             Visit&& visit) const {
-    const __m128 dx = _mm_set1_ps(ray.direction.x);
-    const __m128 dy = _mm_set1_ps(ray.direction.y);
-    const __m128 dz = _mm_set1_ps(ray.direction.z);
-    for (std::uint32_t i = 0; i < family.sphereBlockCount; ++i) {
-        const SphereBlock& block = sphereBlocks[family.firstSphereBlock + i];
-        __m128 d;
-        if (!sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) continue;
-        visit(d, block.slot, block.lanes);
-    }
-    for (std::uint32_t i = 0; i < family.planeBlockCount; ++i) {
-        const PlaneBlock& block = planeBlocks[family.firstPlaneBlock + i];
-        visit(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.slot,
-              block.lanes);
-    }
-}
-
 FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
                                        const OriginTerms* terms) const {
     Hit nearest;
@@ -167,27 +148,11 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
         const Family& family = families[entry.family];
         OriginTerms own;
         terms = termsFor(family, ray, terms, own);
-        // Blocks arrive out of list order: the nearer wins, and of two equally
-        // near the earlier in the list, as in the walk entry by entry. Within a
-        // block the lanes are in list order.
-        std::uint32_t nearestSlot = none;
-        const __m128 epsilon = _mm_set1_ps(hitEpsilon);
-        forEachBlock(family, ray, *terms, [&](__m128 d, const std::uint32_t* slots, int lanes) {
-            int hits = _mm_movemask_ps(_mm_cmpgt_ps(d, epsilon)) & lanes;
-            if (hits == 0) return;
-            alignas(16) float distances[4];
-            _mm_store_ps(distances, d);
-            for (; hits != 0; hits &= hits - 1) {
-                const int lane = std::countr_zero(static_cast<unsigned>(hits));
-                const float distance = distances[lane];
-                if (nearestSlot == none || distance < nearest.distance ||
-                    (distance == nearest.distance && slots[lane] < nearestSlot)) {
-                    nearest.distance = distance;
-                    nearestSlot = slots[lane];
-                }
-            }
-        });
-        if (nearestSlot != none) nearest.node = entry.firstChild + nearestSlot;
+        // The four-lane walk of a packet of one ray: the nearer wins, and of
+        // two equally near the earlier in the list, as entry by entry.
+        ClosestChild best;
+        closestPacketWalkSse2(blocksOf(family), *terms, &ray.direction, 1, &best);
+        if (best.slot != ClosestChild::none) nearest = {entry.firstChild + best.slot, best.distance};
         return nearest;
     }
     const Node end = entry.firstChild + entry.childCount;
@@ -281,24 +246,9 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
         // (1, 1, 1): multiplying by it changes no bit and the sum test after
         // it repeats the last one, so only the crossed ones are visited, in
         // list order.
-        std::uint64_t crossed = 0;
-        float distances[maxBlockChildren];
-        const __m128 epsilon = _mm_set1_ps(hitEpsilon);
-        const __m128 limit = _mm_set1_ps(maxDistance);
-        forEachBlock(family, ray, *terms, [&](__m128 d, const std::uint32_t* slots, int lanes) {
-            int hits =
-                _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d), _mm_cmplt_ps(d, limit))) &
-                lanes;
-            if (hits == 0) return;
-            alignas(16) float blockDistances[4];
-            _mm_store_ps(blockDistances, d);
-            for (; hits != 0; hits &= hits - 1) {
-                const int lane = std::countr_zero(static_cast<unsigned>(hits));
-                crossed |= std::uint64_t{1} << slots[lane];
-                distances[slots[lane]] = blockDistances[lane];
-            }
-        });
-        return crossedProduct(entry, ray, crossed, distances);
+        ShadowCrossings crossings;
+        shadowPacketWalkSse2(blocksOf(family), *terms, &ray.direction, &maxDistance, 1, &crossings);
+        return crossedProduct(entry, ray, crossings.crossed, crossings.distances);
     }
     const Node end = entry.firstChild + entry.childCount;
     for (Node child = entry.firstChild; child < end; ++child) {

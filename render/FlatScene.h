@@ -131,11 +131,6 @@ private:
     // `given` when the caller prepared it, else `own`, filled for the ray.
     const OriginTerms* termsFor(const Family& family, const Ray& ray, const OriginTerms* given,
                                 OriginTerms& own) const;
-    // Calls visit(distances, slots, lanes) for every block of the family: the
-    // four distances along the ray as intersect would return them.
-    template <class Visit>
-    void forEachBlock(const Family& family, const Ray& ray, const OriginTerms& terms,
-                      Visit&& visit) const;
     Hit closestChild(const Entry& entry, const Ray& ray, const OriginTerms* terms) const;
     Color4 childrenTransmittance(const Entry& entry, const Ray& ray, float maxDistance,
                                  const OriginTerms* terms) const;

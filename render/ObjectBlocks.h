@@ -77,3 +77,25 @@ inline __m128 planeBlockDistances(const PlaneBlock& block, __m128 offset, __m128
     return _mm_andnot_ps(_mm_cmpeq_ps(den, _mm_setzero_ps()),
                          _mm_mul_ps(offset, _mm_div_ps(_mm_set1_ps(-1.0f), den)));
 }
+
+// visit(distances, lanes, slots) for every block of the family, the spheres'
+// first, with the distances above; sphere blocks the ray misses altogether
+// are left out. (The wider targets' walks keep their loops written out: this
+// helper with their lane counts cost the AVX2 walks 2 to 3 % more
+// instructions, by its registers.)
+template <class Visit>
+inline void forEachBlock(const FamilyBlocks& blocks, const BlockOriginTerms& terms, __m128 dx,
+                         __m128 dy, __m128 dz, Visit&& visit) {
+    for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
+        const SphereBlock& block = blocks.spheres[i];
+        __m128 d;
+        if (sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) {
+            visit(d, block.lanes, block.slot);
+        }
+    }
+    for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
+        const PlaneBlock& block = blocks.planes[i];
+        visit(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.lanes,
+              block.slot);
+    }
+}

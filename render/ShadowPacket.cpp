@@ -38,18 +38,7 @@ void shadowPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& te
             _mm_store_ps(distances, d);
             record(crossings, hits, distances, slots);
         };
-        for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
-            const SphereBlock& block = blocks.spheres[i];
-            __m128 d;
-            if (sphereBlockDistances(block, terms.spheres[i], dx, dy, dz, d)) {
-                take(d, block.lanes, block.slot);
-            }
-        }
-        for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
-            const PlaneBlock& block = blocks.planes[i];
-            take(planeBlockDistances(block, terms.planeOffsets[i], dx, dy, dz), block.lanes,
-                 block.slot);
-        }
+        forEachBlock(blocks, terms, dx, dy, dz, take);
     }
 }
 

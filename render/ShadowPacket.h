@@ -22,7 +22,8 @@ struct ShadowCrossings {
 // For each of the `count` rays (1 to shadowPacketSize) leaving the point the
 // terms were prepared for, in the unit directions given, the children it
 // crosses between the hit threshold and its limit. Lane for lane the same
-// operations as the one-ray block walk, so the same bits on every target.
+// operations as the four-lane walk, which the flat scene also takes for a
+// single ray, so the same bits on every target.
 using ShadowPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
                                   const Vector4* directions, const float* limits,
                                   std::uint32_t count, ShadowCrossings* out);

@@ -29,26 +29,35 @@ TEST(ThreadPool, EveryIndexRunsOncePerJobAndTheCallerTakesIndexZero) {
 }
 
 // Started, the pool's threads run their indices while the caller does
-// something else; index 0 is left to the caller, and finish waits for the rest.
+// something else: here they wait for a word from the caller, which it can
+// only give once start has returned. Index 0 is left to the caller, and
+// finish waits for the rest.
 TEST(ThreadPool, StartedJobsRunWhileTheCallerWorksAndFinishWaitsForThem) {
     for (std::uint32_t threads : {1u, 3u, 8u}) {
         ThreadPool pool(threads);
         std::vector<std::atomic<int>> runs(threads);
-        std::atomic<int> unseen{0};
+        std::atomic<int> round{0};
+        std::atomic<int> waitedInVain{0};
         auto job = [&](std::uint32_t i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (round.load() != runs[i].load() + 1) {
+                if (std::chrono::steady_clock::now() > giveUp) {
+                    waitedInVain.fetch_add(1);
+                    break;
+                }
+                std::this_thread::yield();
+            }
             runs[i].fetch_add(1);
         };
-        for (int round = 1; round <= 5; ++round) {
+        for (int r = 1; r <= 5; ++r) {
             pool.start(job);
-            // The caller's own work meanwhile; its index is not the pool's.
-            if (runs[0].load() != round - 1) unseen.fetch_add(1);
+            round.store(r);
             pool.finish();
-            EXPECT_EQ(runs[0].load(), round - 1);
-            for (std::uint32_t i = 1; i < threads; ++i) ASSERT_EQ(runs[i].load(), round) << i;
+            EXPECT_EQ(runs[0].load(), r - 1);
+            for (std::uint32_t i = 1; i < threads; ++i) ASSERT_EQ(runs[i].load(), r) << i;
             job(0);
         }
-        EXPECT_EQ(unseen.load(), 0);
+        EXPECT_EQ(waitedInVain.load(), 0);
     }
 }
 
