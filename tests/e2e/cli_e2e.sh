@@ -99,13 +99,17 @@ done
 [[ $(compare -metric AE "$work/one.png" "$work/many.png" null: 2>&1) == 0 ]] \
     || fail "more threads than cores changed the picture"
 
-# A frame large enough to be copied into the console on the render threads:
-# the same picture as when one thread copies it.
-"$exe" --headless --frames 2 --time-step 0.37 --size 641x239 --threads 1 \
-    --screenshot "$work/one.png" >/dev/null 2>&1 || fail "--threads 1 at 641x239 failed"
-"$exe" --headless --frames 2 --time-step 0.37 --size 641x239 --threads 7 \
-    --screenshot "$work/seven.png" >/dev/null 2>&1 || fail "--threads 7 at 641x239 failed"
-cmp -s "$work/one.png" "$work/seven.png" || fail "copying the frame on seven threads changed it"
+# A frame large enough to be copied into the console on the render threads
+# (a view shows one frame at a time, so the threads are free to copy it): the
+# same picture as when one thread copies it. Without a view the frame is
+# shown while the next is drawn: the same picture again.
+for view in samples picture; do
+    "$exe" --headless --frames 2 --time-step 0.37 --size 641x239 --threads 1 --view "$view" \
+        --screenshot "$work/one.png" >/dev/null 2>&1 || fail "--threads 1 --view $view failed"
+    "$exe" --headless --frames 2 --time-step 0.37 --size 641x239 --threads 7 --view "$view" \
+        --screenshot "$work/seven.png" >/dev/null 2>&1 || fail "--threads 7 --view $view failed"
+    cmp -s "$work/one.png" "$work/seven.png" || fail "seven threads changed the $view view"
+done
 
 # Every vector target the processor has, forced in turn, with adaptive and
 # traced pictures: the same bytes as the base target's. One it lacks is
