@@ -37,8 +37,8 @@ void closestPacketWalkAvx2(const FamilyBlocks& blocks, const BlockOriginTerms& t
 void closestPacketWalkAvx512(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
                              const Vector4* directions, std::uint32_t count, ClosestChild* out);
 
-// The nearest of a block's hit lanes, taken into `best` as the one-ray walk
-// takes them: nearer, or as near and earlier in the family.
+// The nearest of a block's hit lanes, taken into `best` by the rule of the
+// walk entry by entry: nearer, or as near and earlier in the family.
 inline void takeNearest(ClosestChild& best, unsigned hits, const float* distances,
                         const std::uint32_t* slots) {
     for (; hits != 0; hits &= hits - 1) {
