@@ -11,7 +11,11 @@ FrameSharing::FrameSharing(std::uint32_t gridWidth, std::uint32_t gridHeight,
       boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1))),
       boundaryClaimed(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
       boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
-      runCost(std::make_unique<std::uint64_t[]>(runCount)) {
+      middleRowOf(std::make_unique<SampleRecord*[]>(runCount)),
+      middleDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount)),
+      secondBandClaimed(std::make_unique<std::atomic<std::uint32_t>[]>(runCount)),
+      runCost(std::make_unique<std::uint64_t[]>(runCount)),
+      secondBandCost(std::make_unique<std::uint64_t[]>(runCount)) {
     setThreadCount(1);
 }
 
@@ -30,7 +34,10 @@ void FrameSharing::endFrame(bool resplit) {
     pool->finish();
     frameCounters = {};
     for (const ThreadState& state : threadStates) frameCounters += state.counters;
-    if (resplit) splitByCost(runCost.get(), runCount, threadCount(), rangeStarts.get());
+    if (resplit) {
+        for (std::uint32_t run = 0; run < runCount; ++run) runCost[run] += secondBandCost[run];
+        splitByCost(runCost.get(), runCount, threadCount(), rangeStarts.get());
+    }
 }
 
 void FrameSharing::setThreadCount(std::uint32_t count) {

@@ -31,7 +31,12 @@
 // Handing runs to whichever thread was free sent every row to another core's
 // cache each frame, and a row traced by two threads at once took 1.7 times as
 // long as by one. A thread done with its range takes the last run of the
-// range with the most left, so that they still finish close together.
+// range with the most left, so that they still finish close together; once
+// no run is left to start, it takes the second band of a run under way if
+// its owner has not begun it yet. A whole run was the most a thread could be
+// left waiting for at the end of a frame (a sixth of the threads' time with
+// fifteen of them at 640 x 480); runs of one band would halve that too, but
+// cost more all through the frame.
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 class FrameSharing {
@@ -41,6 +46,7 @@ public:
     static constexpr std::uint32_t bandsPerRun = 2;
     // The rows between a run's two boundary rows.
     static constexpr std::uint32_t rowsInsideARun = bandsPerRun * 4 - 1;
+    static_assert(bandsPerRun == 2, "a run is its first band and a second one another may take");
     static std::uint32_t runCountFor(std::uint32_t gridRows) {
         return (gridRows / 4 + bandsPerRun - 1) / bandsPerRun;
     }
@@ -166,6 +172,7 @@ public:
             boundaryDone[index].store(frameNumber, std::memory_order_release);
             boundaryDone[index].notify_all();
         };
+        // False when another thread took the run's second band.
         auto doRun = [&](std::uint32_t run) {
             const std::uint64_t raysBefore = state.counters.rays();
             boundary(run);
@@ -174,15 +181,42 @@ public:
             const std::uint32_t end = std::min(first + bandsPerRun, bands);
             const RunRows rows{boundaryRow(run), boundaryRow(run + 1), state.runRows.data(),
                                first * 4,        end * 4,              gridWidth + 1};
-            for (std::uint32_t band = first; band < end; ++band) {
-                if (band + 1 < end) rowTask((band + 1) * 4, rows.row((band + 1) * 4));
-                bandTask(band * 4, rows);
+            secondBandCost[run] = 0;
+            if (end - first == 1) {
+                bandTask(first * 4, rows);
+                runCost[run] = state.counters.rays() - raysBefore;
+                return true;
             }
+            rowTask(first * 4 + 4, rows.row(first * 4 + 4));
+            middleRowOf[run] = rows.row(first * 4 + 4);
+            middleDone[run].store(frameNumber, std::memory_order_release);
+            bandTask(first * 4, rows);
+            const bool second = claimSecondBand(run);
+            if (second) bandTask(first * 4 + 4, rows);
             runCost[run] = state.counters.rays() - raysBefore;
+            return second;
         };
         std::uint32_t run = 0;
-        while (takeFront(ranges[state.index], run)) doRun(run);
-        while (steal(run)) doRun(run);
+        // A thread whose second band another took ends its share: that one
+        // reads the band's top row from this one's rows, which must stay.
+        while (takeFront(ranges[state.index], run)) {
+            if (!doRun(run)) return;
+        }
+        while (steal(run)) {
+            if (!doRun(run)) return;
+        }
+        // The second bands not yet begun of the runs under way. All their grid
+        // rows are done: a run's owner finishes both boundary rows before the
+        // middle one.
+        for (run = 0; run < runCount; ++run) {
+            if (middleDone[run].load(std::memory_order_acquire) != frameNumber) continue;
+            if (!claimSecondBand(run)) continue;
+            const std::uint64_t raysBefore = state.counters.rays();
+            const std::uint32_t top = run * bandsPerRun * 4 + 4;
+            bandTask(top, RunRows{middleRowOf[run], boundaryRow(run + 1), state.runRows.data(),
+                                  top, top + 4, gridWidth + 1});
+            secondBandCost[run] = state.counters.rays() - raysBefore;
+        }
     }
 
 private:
@@ -225,6 +259,12 @@ private:
     // The grid rows where two runs meet (and the last one), shared by both runs.
     SampleRecord* boundaryRow(std::uint32_t index) {
         return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
+    }
+    // True for the one thread that is to fill the second band of `run` this frame.
+    bool claimSecondBand(std::uint32_t run) {
+        if (secondBandClaimed[run].load(std::memory_order_relaxed) == frameNumber) return false;
+        return secondBandClaimed[run].exchange(frameNumber, std::memory_order_relaxed) !=
+               frameNumber;
     }
 
     // One thread's share of the frame begun; the last to finish notes the time.
@@ -281,9 +321,17 @@ private:
     // frame's number as finished.
     std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryClaimed;
     std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
+    // Where each run's middle grid row is (among its owner's rows), which
+    // frame it was last finished in, and which frame the run's second band
+    // was last claimed in.
+    std::unique_ptr<SampleRecord*[]> middleRowOf;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> middleDone;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> secondBandClaimed;
     // What each run cost in the last frame (the rays it cast), and the first
     // run of each thread's range (threadCount() + 1 entries), split by those.
     std::unique_ptr<std::uint64_t[]> runCost;
+    // What a run's second band cost when another thread filled it, else 0.
+    std::unique_ptr<std::uint64_t[]> secondBandCost;
     std::unique_ptr<std::uint32_t[]> rangeStarts;
     std::unique_ptr<RunRange[]> ranges;
     RayCounters frameCounters;

@@ -153,6 +153,46 @@ TEST(FrameSharing, ThreadsDoneWithTheirRangesTakeRunsFromASlowOne) {
     EXPECT_GE(bandsOfThreadZero.load(), 1);
 }
 
+// Once no run is left to start, a thread takes the second band of a run
+// whose owner is still in the first, and the owner, finding it taken, ends.
+TEST(FrameSharing, TheSecondBandOfASlowRunIsTakenByAnother) {
+    const std::uint32_t gridHeight = 16;  // 4 bands, 2 runs: one for each thread
+    FrameSharing sharing(5, gridHeight, 4);
+    sharing.setThreadCount(2);
+    FrameRecord record(gridHeight);
+    std::vector<std::atomic<int>> filledBy(gridHeight + 1);
+    auto body = [&](FrameSharing::ThreadState& state) {
+        sharing.shareBands(
+            state,
+            [&](std::uint32_t y, SampleRecord* row) {
+                record.rows[y].store(row);
+                record.rowTasks[y].fetch_add(1);
+            },
+            [&](std::uint32_t y, const FrameSharing::RunRows& rows) {
+                if (rows.row(y) != record.rows[y].load() ||
+                    rows.row(y + 4) != record.rows[y + 4].load()) {
+                    record.foreignRows.fetch_add(1);
+                }
+                record.bandTasks[y].fetch_add(1);
+                filledBy[y].store(static_cast<int>(state.index));
+                ++state.counters.cameraRays;
+                if (state.index == 0 && y == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            });
+    };
+    sharing.runFrame(body, true);
+    for (std::uint32_t y = 0; y + 4 <= gridHeight; y += 4) {
+        EXPECT_EQ(record.bandTasks[y].load(), 1) << y;
+        EXPECT_EQ(record.rowTasks[y].load(), 1) << y;
+    }
+    EXPECT_EQ(filledBy[0].load(), 0);
+    // Run 0's second band, below the middle row thread 0 traced.
+    EXPECT_EQ(filledBy[4].load(), 1);
+    EXPECT_EQ(record.foreignRows.load(), 0);
+    EXPECT_EQ(sharing.lastFrameCounters().cameraRays, 4u);
+}
+
 // A frame begun while the calling thread is away (showing the frame before):
 // the others take its range too, and it takes what is left when it comes.
 TEST(FrameSharing, ABegunFrameIsDrawnWhileTheCallerIsAway) {
