@@ -7,8 +7,7 @@
 #include <immintrin.h>
 
 #include "render/ObjectBlocks.h"
-
-#define KESTONIA_AVX2 __attribute__((target("avx2")))
+#include "render/SimdTarget.h"
 
 KESTONIA_AVX2 inline __m256 pair(float low, float high) {
     return _mm256_set_m128(_mm_set1_ps(high), _mm_set1_ps(low));

@@ -8,8 +8,7 @@
 #include <immintrin.h>
 
 #include "render/ObjectBlocks.h"
-
-#define KESTONIA_AVX512 __attribute__((target("avx512f")))
+#include "render/SimdTarget.h"
 
 // The zero-masking forms, whose unused source is zero rather than undefined
 // (which GCC reads as uninitialised); every lane is kept.

@@ -44,6 +44,7 @@ void Renderer::setExposure(float value) {
 void Renderer::setSimdTarget(SimdTarget target) {
     simdTarget = target;
     flatScene.setSimdTarget(target);
+    writePixelRow = pixelRowWriter(target);
 }
 
 void Renderer::setThreadCount(std::uint32_t count) { sharing.setThreadCount(count); }

@@ -7,6 +7,7 @@
 #include "render/FlatScene.h"
 #include "render/FrameSharing.h"
 #include "core/Ray.h"
+#include "render/PixelRow.h"
 #include "render/PointQueue.h"
 #include "render/RayCounters.h"
 #include "render/SampleClass.h"
@@ -235,5 +236,6 @@ private:
     bool classesTracedAll = false;
     bool traceAll = false;
     SimdTarget simdTarget = widestSimdTarget();
+    PixelRowWriter writePixelRow = pixelRowWriter(simdTarget);
     FrameSharing sharing;
 };

@@ -10,6 +10,11 @@
 // same pixels: each lane does the same IEEE operations in the same order.
 enum class SimdTarget { Sse2, Avx2, Avx512 };
 
+// Marks a function built for a wider target than the rest of its file, which
+// stays at the base, so that nothing the file shares with others needs more.
+#define KESTONIA_AVX2 __attribute__((target("avx2")))
+#define KESTONIA_AVX512 __attribute__((target("avx512f")))
+
 // "sse2", "avx2" or "avx512".
 std::string_view simdTargetName(SimdTarget target);
 // The target a name gives, or nothing for an unknown name.

@@ -45,6 +45,16 @@ public:
                                 : inLanes(last->material->getColor(u, v));
         }
 
+        // The image lookup that gives the object's colour, or null where its
+        // material must be asked (or it is not in the table).
+        const TexelLookup* direct(const SceneObject* object) {
+            if (last == nullptr || last->object != object) {
+                last = table->find(object);
+                if (last == nullptr) return nullptr;
+            }
+            return last->direct ? &last->lookup : nullptr;
+        }
+
     private:
         static Color4 askMaterial(const SceneObject* object, float u, float v);
         static __m128 inLanes(const Color4& color) { return _mm_loadu_ps(&color.r); }

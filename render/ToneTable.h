@@ -34,6 +34,9 @@ public:
 
     std::uint8_t lookup(float channel) const { return entries[indexOf(channel)]; }
 
+    // The entries, for lookups of several indices at once.
+    const std::uint8_t* data() const { return entries.data(); }
+
     // The 0x00RRGGBB pixel of a colour: indexOf on the three channels at once.
     std::uint32_t pixel(const Color4& c) const { return pixel(_mm_setr_ps(c.r, c.g, c.b, 0.0f)); }
 

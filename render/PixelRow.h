@@ -1,0 +1,48 @@
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "core/Maths.h"
+#include "render/SampleRecord.h"
+#include "render/SimdTarget.h"
+#include "render/SurfaceColors.h"
+#include "render/ToneTable.h"
+
+// The output pass's work on one row of samples: each one's displayed colour,
+// (color + secondaryColor x secondary surface) x surface, toned to a pixel.
+// Every target does, per pixel and channel, the same IEEE operations in the
+// same order, so they all give the same bytes. `colors` has room for `count`
+// colours, for the calling thread's own use.
+using PixelRowWriter = void (*)(const SampleRecord* samples, std::uint32_t count,
+                                const SurfaceColors& surfaces, const ToneTable& tone,
+                                Color4* colors, std::uint32_t* pixels);
+
+// The writer built for the target, which this processor must run.
+PixelRowWriter pixelRowWriter(SimdTarget target);
+
+void writePixelRowSse2(const SampleRecord* samples, std::uint32_t count,
+                       const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
+                       std::uint32_t* pixels);
+// Eight pixels at a time where they show the same surfaces through image
+// lookups (most of a frame); also what the AVX-512 target takes, as sixteen
+// lanes would rarely all show the same surfaces.
+void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
+                       const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
+                       std::uint32_t* pixels);
+
+// One sample's colour before tone: r, g and b in the first three lanes. Only
+// a root that some camera ray escapes leaves a sample without an object; it
+// is shown black.
+inline __m128 displayedColor(const SampleRecord& s, SurfaceColors::Reader& surfaceColor,
+                             SurfaceColors::Reader& secondarySurfaceColor) {
+    if (s.object == nullptr) return _mm_setzero_ps();
+    // r, g and b side by side, each lane the scalar rule for its channel.
+    __m128 c = _mm_loadu_ps(&s.color.r);
+    if (s.secondaryObject != nullptr) {
+        const __m128 t = secondarySurfaceColor(s.secondaryObject, s.secondaryU, s.secondaryV);
+        c = _mm_add_ps(c, _mm_mul_ps(_mm_loadu_ps(&s.secondaryColor.r), t));
+    }
+    return _mm_mul_ps(c, surfaceColor(s.object, s.u, s.v));
+}
