@@ -1,3 +1,8 @@
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <typeinfo>
+
 #include "material/Material.h"
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
@@ -37,6 +42,74 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
     sample.secondaryU = S.secondaryU;
     sample.secondaryV = S.secondaryV;
 }
+
+// Up to four lights seen from one shaded point, one to a lane: the vector L
+// from the point to each, its cosine with the normal, its length d, L / d,
+// kd x cosine / d and the attenuation at d, each lane the operations of one
+// light at a time in their order: a light's square root and three divisions,
+// taken one light after another, were a wait each.
+struct LightLanes {
+    const Light* light[4];
+    std::uint32_t count = 0;
+    alignas(16) float cosine[4];
+    alignas(16) float distance[4];
+    alignas(16) float factor[4];
+    alignas(16) float attenuation[4];
+    // L.w: 0 for a light at a point, whose direction is then L / d.
+    alignas(16) float w[4];
+    __m128 direction[4];
+
+    // The next lights from `next` on, up to four.
+    void take(LightList::Iterator& next, const LightList::Iterator& end, const Vector4& P,
+              const Vector4& N, float kd) {
+        for (count = 0; count < 4 && next != end; ++next) light[count++] = *next;
+        // Lanes without a light repeat the first; nothing reads them.
+        for (std::uint32_t i = count; i < 4; ++i) light[i] = light[0];
+        __m128 lx = _mm_loadu_ps(&light[0]->position.x);
+        __m128 ly = _mm_loadu_ps(&light[1]->position.x);
+        __m128 lz = _mm_loadu_ps(&light[2]->position.x);
+        __m128 lw = _mm_loadu_ps(&light[3]->position.x);
+        _MM_TRANSPOSE4_PS(lx, ly, lz, lw);
+        lx = _mm_sub_ps(lx, _mm_set1_ps(P.x));
+        ly = _mm_sub_ps(ly, _mm_set1_ps(P.y));
+        lz = _mm_sub_ps(lz, _mm_set1_ps(P.z));
+        lw = _mm_sub_ps(lw, _mm_set1_ps(P.w));
+        // dot3(N, L) and length4(L).
+        const __m128 c = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(N.x), lx), _mm_mul_ps(_mm_set1_ps(N.y), ly)),
+            _mm_mul_ps(_mm_set1_ps(N.z), lz));
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, lx), _mm_mul_ps(ly, ly)), _mm_mul_ps(lz, lz)),
+            _mm_mul_ps(lw, lw)));
+        // Ray::setDirection(L, d).
+        const __m128 k = _mm_div_ps(_mm_set1_ps(1.0f), d);
+        __m128 dx = _mm_mul_ps(lx, k), dy = _mm_mul_ps(ly, k);
+        __m128 dz = _mm_mul_ps(lz, k), dw = _mm_mul_ps(lw, k);
+        _MM_TRANSPOSE4_PS(dx, dy, dz, dw);
+        direction[0] = dx;
+        direction[1] = dy;
+        direction[2] = dz;
+        direction[3] = dw;
+        _mm_store_ps(cosine, c);
+        _mm_store_ps(distance, d);
+        _mm_store_ps(w, lw);
+        _mm_store_ps(factor, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(kd), c), d));
+        // Light::attenuation(d); a kind of light with its own is asked.
+        alignas(16) float quadratic[4], linear[4], constant[4];
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            quadratic[i] = light[i]->quadratic;
+            linear[i] = light[i]->linear;
+            constant[i] = light[i]->constant;
+        }
+        const __m128 falloff = _mm_add_ps(
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_load_ps(quadratic)), _mm_load_ps(linear)), d),
+            _mm_load_ps(constant));
+        _mm_store_ps(attenuation, _mm_div_ps(_mm_set1_ps(1.0f), falloff));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (typeid(*light[i]) != typeid(Light)) attenuation[i] = light[i]->attenuation(distance[i]);
+        }
+    }
+};
 
 }  // namespace
 
@@ -102,7 +175,9 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         static_assert(shadowPacketSize == 4);
         Ray packet[shadowPacketSize] = {shadowRay, shadowRay, shadowRay, shadowRay};
         float distances[shadowPacketSize];
-        float cosines[shadowPacketSize];
+        // Each ray's kd x cosine / distance and its light's attenuation.
+        float factors[shadowPacketSize];
+        float attenuations[shadowPacketSize];
         const Light* packetLights[shadowPacketSize];
         Color4 passed[shadowPacketSize];
         std::uint32_t count = 0;
@@ -112,9 +187,8 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
                 const Color4& T = passed[i];
                 if (T.r + T.g + T.b >= minimumWeight) {
                     const Light* light = packetLights[i];
-                    const float d = distances[i];
-                    const float f = kd * cosines[i] / d;
-                    const float a = light->attenuation(d);
+                    const float f = factors[i];
+                    const float a = attenuations[i];
                     color.r += light->color.r * (T.r * f * a);
                     color.g += light->color.g * (T.g * f * a);
                     color.b += light->color.b * (T.b * f * a);
@@ -122,28 +196,30 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
             }
             count = 0;
         };
-        for (const Light* light : lights) {
-            const Vector4 L = light->position - P;
-            const float c = dot3(N, L);
-            // A light behind the surface adds nothing and costs no shadow ray.
-            if (!(c > 0.0f)) continue;
-            if (!shadowTermsReady) {
-                scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
-                shadowTermsReady = true;
+        LightLanes lanes;
+        for (auto next = lights.begin(); next != lights.end();) {
+            lanes.take(next, lights.end(), P, N, kd);
+            for (std::uint32_t i = 0; i < lanes.count; ++i) {
+                // A light behind the surface adds nothing and costs no shadow ray.
+                if (!(lanes.cosine[i] > 0.0f)) continue;
+                if (!shadowTermsReady) {
+                    scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
+                    shadowTermsReady = true;
+                }
+                Ray& ray = packet[count];
+                // L of a light at a point with w = 1 is a direction of length d.
+                if (lanes.w[i] == 0.0f) {
+                    _mm_storeu_ps(&ray.direction.x, lanes.direction[i]);
+                } else {
+                    ray.setDirection(lanes.light[i]->position - P);
+                }
+                ++counters.shadowRays;
+                distances[count] = lanes.distance[i];
+                factors[count] = lanes.factor[i];
+                attenuations[count] = lanes.attenuation[i];
+                packetLights[count] = lanes.light[i];
+                if (++count == shadowPacketSize) addPacket();
             }
-            const float d = length4(L);
-            // L of a light at a point with w = 1 is a direction of length d.
-            Ray& ray = packet[count];
-            if (L.w == 0.0f) {
-                ray.setDirection(L, d);
-            } else {
-                ray.setDirection(L);
-            }
-            ++counters.shadowRays;
-            distances[count] = d;
-            cosines[count] = c;
-            packetLights[count] = light;
-            if (++count == shadowPacketSize) addPacket();
         }
         if (count != 0) addPacket();
     }

@@ -129,6 +129,45 @@ TEST_F(ShaderScene, LightBehindTheSurfaceCastsNoShadowRay) {
     EXPECT_EQ(counters.shadowRays, 0u);
 }
 
+// More lights than the shader takes at once, one of them behind the surface
+// and one of a kind with its own fall-off: each adds, in the list's order,
+// exactly what the one-light rule gives.
+TEST_F(ShaderScene, EveryLightAddsItsShareInTheListsOrder) {
+    struct OwnFalloff : Light {
+        using Light::Light;
+        float attenuation(float d) const override { return 0.75f / d; }
+    };
+    addFloor({.diffuse = 0.8f, .emission = 0.125f});
+    const Vector4 positions[] = {{30, 0, 50, 1},  {-20, 10, 40, 1}, {0, 0, -30, 1},
+                                 {5, -40, 25, 1}, {0, 25, 60, 1},   {-7, -3, 9, 1}};
+    for (int i = 0; i < 6; ++i) {
+        const Color4 color{0.3f + 0.1f * i, 1.0f - 0.1f * i, 0.5f, 1};
+        if (i == 3) {
+            lights.append(std::make_unique<OwnFalloff>(positions[i], color, 0.0f, 0.001f, 0.00005f));
+        } else {
+            addLight(positions[i], color);
+        }
+    }
+    const SampleRecord s = trace(straightDown);
+    // The floor point is the origin and its normal +z.
+    Color4 expected{0.125f, 0.125f, 0.125f, 0};
+    for (const Light* light : lights) {
+        const Vector4 L = light->position - Vector4{0, 0, 0, 1};
+        const float c = L.z;
+        if (!(c > 0.0f)) continue;
+        const float d = length4(L);
+        const float f = 0.8f * c / d;
+        const float a = light->attenuation(d);
+        expected.r += light->color.r * (1.0f * f * a);
+        expected.g += light->color.g * (1.0f * f * a);
+        expected.b += light->color.b * (1.0f * f * a);
+    }
+    EXPECT_EQ(s.color.r, expected.r);
+    EXPECT_EQ(s.color.g, expected.g);
+    EXPECT_EQ(s.color.b, expected.b);
+    EXPECT_EQ(counters.shadowRays, 5u);
+}
+
 TEST_F(ShaderScene, ShadowsAreOpaqueOrColoured) {
     struct Case {
         Coefficients blocker;
