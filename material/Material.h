@@ -2,6 +2,15 @@
 
 #include "core/Maths.h"
 
+// The four coefficients the shader asks a surface for at every point it
+// shades, in one record.
+struct ShadingCoefficients {
+    float emission;
+    float diffuse;
+    float reflection;
+    float transmission;
+};
+
 // How a surface looks: a colour, a perturbation vector and seven coefficients.
 // Every value can be asked for at texture coordinates (u, v); the base answers
 // with constants and the image-bearing kinds replace single answers. Scene
@@ -34,6 +43,11 @@ public:
     virtual float getReflection() const;
     virtual float getTransmission(float u, float v) const;
     virtual float getTransmission() const;
+
+    // The coefficients at (u, v), asked one by one.
+    ShadingCoefficients getShadingCoefficients(float u, float v) const {
+        return {getEmission(u, v), getDiffuse(u, v), getReflection(u, v), getTransmission(u, v)};
+    }
 
     virtual void setPerturbation(const Vector2& value);
     // Copies r, g and b; the fourth component keeps its value.

@@ -3,7 +3,9 @@
 #include <bit>
 #include <typeinfo>
 
+#include "material/BumpedTexture.h"
 #include "material/Material.h"
+#include "material/Texture.h"
 
 FlatScene::FlatScene()
     : shadowWalk(shadowPacketWalk(widestSimdTarget())),
@@ -34,6 +36,16 @@ void FlatScene::build(const SceneObject& member) {
         // from it may not.
         entries[node].uniformSurface =
             object->material != nullptr && typeid(*object->material) == typeid(PlainMaterial);
+        // None of these kinds varies its coefficients over the surface; a
+        // class derived from one may, and is asked.
+        if (object->material != nullptr) {
+            const std::type_info& kind = typeid(*object->material);
+            if (kind == typeid(PlainMaterial) || kind == typeid(Material) ||
+                kind == typeid(Texture) || kind == typeid(BumpedTexture)) {
+                entries[node].fixedCoefficients = true;
+                entries[node].coefficients = object->material->getShadingCoefficients(0.0f, 0.0f);
+            }
+        }
         entries[node].firstChild = static_cast<Node>(entries.size());
         entries[node].childCount = object->children->count();
         for (const SceneObject* child : *object->children) {

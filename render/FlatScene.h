@@ -16,8 +16,7 @@
 #include "scene/SceneObject.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
-
-class Material;
+#include "material/Material.h"
 
 // A copy of an object tree laid out for the intersection loops: every object
 // an entry in one array, each object's children contiguous in list order, and
@@ -62,6 +61,13 @@ public:
 
     const SceneObject* object(Node node) const { return entries[node].object; }
     const Material& material(Node node) const { return *entries[node].object->material; }
+    // The material's coefficients at (u, v): copied at the build where they
+    // are the same everywhere, which spares the shader four virtual calls.
+    ShadingCoefficients shadingCoefficients(Node node, float u, float v) const {
+        const Entry& entry = entries[node];
+        return entry.fixedCoefficients ? entry.coefficients
+                                       : entry.object->material->getShadingCoefficients(u, v);
+    }
     Node parent(Node node) const { return entries[node].parent; }
     float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
 
@@ -103,6 +109,10 @@ private:
         // A material that answers the same everywhere on the surface, so that
         // a shadow ray's filter needs no texture coordinates (and no hit record).
         bool uniformSurface = false;
+        // A material of a kind whose coefficients do not vary over the
+        // surface, and those coefficients.
+        bool fixedCoefficients = false;
+        ShadingCoefficients coefficients{};
     };
 
     struct Family {

@@ -106,7 +106,9 @@ struct LightLanes {
             _mm_load_ps(constant));
         _mm_store_ps(attenuation, _mm_div_ps(_mm_set1_ps(1.0f), falloff));
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (typeid(*light[i]) != typeid(Light)) attenuation[i] = light[i]->attenuation(distance[i]);
+            if (typeid(*light[i]) != typeid(Light)) {
+                attenuation[i] = light[i]->attenuation(distance[i]);
+            }
         }
     }
 };
@@ -152,12 +154,12 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
     const Vector4 P = hit.point;
     const Vector4 N = hit.normal;
 
-    const Material& material = scene.material(object);
-    const float e = material.getEmission(hit.u, hit.v);
+    const ShadingCoefficients k = scene.shadingCoefficients(object, hit.u, hit.v);
+    const float e = k.emission;
     Color4 color{e, e, e, 0.0f};
-    const float kd = material.getDiffuse(hit.u, hit.v);
-    const float kr = material.getReflection(hit.u, hit.v);
-    const float kt = material.getTransmission(hit.u, hit.v);
+    const float kd = k.diffuse;
+    const float kr = k.reflection;
+    const float kt = k.transmission;
 
     if (kd > 0.0f) {
         // P is rounded to single precision and can lie just inside a ball; a

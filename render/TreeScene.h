@@ -25,6 +25,9 @@ public:
 
     const SceneObject* object(Node node) const { return node; }
     const Material& material(Node node) const { return *node->material; }
+    ShadingCoefficients shadingCoefficients(Node node, float u, float v) const {
+        return node->material->getShadingCoefficients(u, v);
+    }
     Node parent(Node node) const { return node->parent; }
     float refractiveIndex(Node node) const { return node->refractiveIndex; }
 

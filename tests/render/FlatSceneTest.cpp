@@ -177,6 +177,29 @@ void expectSameClosestPackets(Family& family, unsigned seed) {
     }
 }
 
+// The coefficients kept at the build are the material's own answers, and a
+// kind that varies them (the striped glass) is still asked at every point.
+TEST(FlatScene, ShadingCoefficientsAreTheMaterialsAnswers) {
+    const Family family(3, 9, 4, true);
+    int asked = 0;
+    for (FlatScene::Node node = 0; node < family.flat.size(); ++node) {
+        const Material& material = family.flat.material(node);
+        if (&material == &family.striped) ++asked;
+        // (5, 0) lies on the striped glass's other stripe.
+        for (const auto& [u, v] :
+             {std::pair{0.0f, 0.0f}, std::pair{5.0f, 0.0f}, std::pair{-8.0f, 6.5f}}) {
+            const ShadingCoefficients kept = family.flat.shadingCoefficients(node, u, v);
+            const ShadingCoefficients own = material.getShadingCoefficients(u, v);
+            EXPECT_TRUE(sameBits(kept.emission, own.emission) &&
+                        sameBits(kept.diffuse, own.diffuse) &&
+                        sameBits(kept.reflection, own.reflection) &&
+                        sameBits(kept.transmission, own.transmission))
+                << node << " at " << u << ", " << v;
+        }
+    }
+    EXPECT_GT(asked, 0);
+}
+
 TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
     struct Case {
         int spheres;
