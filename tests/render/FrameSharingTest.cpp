@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,9 +24,12 @@ struct FrameRecord {
     std::atomic<int> foreignRows{0};
 };
 
+// What a test does in each band task besides the checks, on the band's thread.
+using BandHook = std::function<void(FrameSharing::ThreadState& state, std::uint32_t y)>;
+
 void runBands(FrameSharing& sharing, FrameRecord& record, bool resplit,
               std::vector<std::uint32_t>* bandOrder = nullptr,
-              const std::vector<std::uint64_t>* bandCost = nullptr) {
+              const std::vector<std::uint64_t>* bandCost = nullptr, const BandHook& hook = {}) {
     std::mutex orderLock;
     auto body = [&](FrameSharing::ThreadState& state) {
         sharing.shareBands(
@@ -50,6 +54,7 @@ void runBands(FrameSharing& sharing, FrameRecord& record, bool resplit,
                     const std::lock_guard<std::mutex> lock(orderLock);
                     bandOrder->push_back(y / 4);
                 }
+                if (hook) hook(state, y);
             });
     };
     sharing.runFrame(body, resplit);
@@ -161,27 +166,14 @@ TEST(FrameSharing, TheSecondBandOfASlowRunIsTakenByAnother) {
     sharing.setThreadCount(2);
     FrameRecord record(gridHeight);
     std::vector<std::atomic<int>> filledBy(gridHeight + 1);
-    auto body = [&](FrameSharing::ThreadState& state) {
-        sharing.shareBands(
-            state,
-            [&](std::uint32_t y, SampleRecord* row) {
-                record.rows[y].store(row);
-                record.rowTasks[y].fetch_add(1);
-            },
-            [&](std::uint32_t y, const FrameSharing::RunRows& rows) {
-                if (rows.row(y) != record.rows[y].load() ||
-                    rows.row(y + 4) != record.rows[y + 4].load()) {
-                    record.foreignRows.fetch_add(1);
-                }
-                record.bandTasks[y].fetch_add(1);
-                filledBy[y].store(static_cast<int>(state.index));
-                ++state.counters.cameraRays;
-                if (state.index == 0 && y == 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-            });
-    };
-    sharing.runFrame(body, true);
+    runBands(sharing, record, true, nullptr, nullptr,
+             [&](FrameSharing::ThreadState& state, std::uint32_t y) {
+                 filledBy[y].store(static_cast<int>(state.index));
+                 ++state.counters.cameraRays;
+                 if (state.index == 0 && y == 0) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                 }
+             });
     for (std::uint32_t y = 0; y + 4 <= gridHeight; y += 4) {
         EXPECT_EQ(record.bandTasks[y].load(), 1) << y;
         EXPECT_EQ(record.rowTasks[y].load(), 1) << y;
