@@ -166,12 +166,19 @@ TEST(FrameSharing, TheSecondBandOfASlowRunIsTakenByAnother) {
     sharing.setThreadCount(2);
     FrameRecord record(gridHeight);
     std::vector<std::atomic<int>> filledBy(gridHeight + 1);
+    // Thread 1 ends its own run only once thread 0 is in its first band (so
+    // past the middle row), which then keeps it a long while.
+    std::atomic<bool> ownerInFirstBand{false};
     runBands(sharing, record, true, nullptr, nullptr,
              [&](FrameSharing::ThreadState& state, std::uint32_t y) {
                  filledBy[y].store(static_cast<int>(state.index));
                  ++state.counters.cameraRays;
                  if (state.index == 0 && y == 0) {
-                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                     ownerInFirstBand.store(true);
+                     std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                 }
+                 if (state.index == 1 && y == 12) {
+                     while (!ownerInFirstBand.load()) std::this_thread::yield();
                  }
              });
     for (std::uint32_t y = 0; y + 4 <= gridHeight; y += 4) {
