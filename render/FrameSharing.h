@@ -206,16 +206,27 @@ public:
             if (!doRun(run)) return;
         }
         // The second bands not yet begun of the runs under way. All their grid
-        // rows are done: a run's owner finishes both boundary rows before the
-        // middle one.
-        for (run = 0; run < runCount; ++run) {
-            if (middleDone[run].load(std::memory_order_acquire) != frameNumber) continue;
-            if (!claimSecondBand(run)) continue;
-            const std::uint64_t raysBefore = state.counters.rays();
-            const std::uint32_t top = run * bandsPerRun * 4 + 4;
-            bandTask(top, RunRows{middleRowOf[run], boundaryRow(run + 1), state.runRows.data(),
-                                  top, top + 4, gridWidth + 1});
-            secondBandCost[run] = state.counters.rays() - raysBefore;
+        // rows are done once the middle one is: a run's owner finishes both
+        // boundary rows before it. A run whose owner is still tracing its
+        // rows may offer its band a moment later: for a while, look again.
+        for (int spin = 0; spin < boundarySpins; ++spin) {
+            bool pending = false;
+            for (run = 0; run < runCount; ++run) {
+                if (run * bandsPerRun + 1 >= bands) continue;
+                if (secondBandClaimed[run].load(std::memory_order_relaxed) == frameNumber) continue;
+                if (middleDone[run].load(std::memory_order_acquire) != frameNumber) {
+                    pending = true;
+                    continue;
+                }
+                if (!claimSecondBand(run)) continue;
+                const std::uint64_t raysBefore = state.counters.rays();
+                const std::uint32_t top = run * bandsPerRun * 4 + 4;
+                bandTask(top, RunRows{middleRowOf[run], boundaryRow(run + 1),
+                                      state.runRows.data(), top, top + 4, gridWidth + 1});
+                secondBandCost[run] = state.counters.rays() - raysBefore;
+            }
+            if (!pending) return;
+            cpuRelax();
         }
     }
 
