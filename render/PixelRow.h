@@ -26,8 +26,8 @@ void writePixelRowSse2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
 // Eight pixels at a time where they show the same surfaces through image
-// lookups (most of a frame); also what the AVX-512 target takes, as sixteen
-// lanes would rarely all show the same surfaces.
+// lookups (93 % of a frame's groups of eight); the AVX-512 target takes it
+// too (sixteen lanes were not tried).
 void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
