@@ -32,14 +32,12 @@ void FlatScene::build(const SceneObject& member) {
                              : dynamic_cast<const Plane*>(object) ? Kind::Plane
                              : dynamic_cast<const World*>(object) ? Kind::World
                                                                    : Kind::Other;
-        // Only this kind is known to ignore the coordinates; a class derived
-        // from it may not.
-        entries[node].uniformSurface =
-            object->material != nullptr && typeid(*object->material) == typeid(PlainMaterial);
-        // None of these kinds varies its coefficients over the surface; a
-        // class derived from one may, and is asked.
         if (object->material != nullptr) {
+            // Only these exact kinds are known to answer so; a class derived
+            // from one may not. A plain material ignores the coordinates
+            // altogether, and none of them varies its coefficients.
             const std::type_info& kind = typeid(*object->material);
+            entries[node].uniformSurface = kind == typeid(PlainMaterial);
             if (kind == typeid(PlainMaterial) || kind == typeid(Material) ||
                 kind == typeid(Texture) || kind == typeid(BumpedTexture)) {
                 entries[node].fixedCoefficients = true;

@@ -60,7 +60,6 @@ public:
     Node size() const { return static_cast<Node>(entries.size()); }
 
     const SceneObject* object(Node node) const { return entries[node].object; }
-    const Material& material(Node node) const { return *entries[node].object->material; }
     // The material's coefficients at (u, v): copied at the build where they
     // are the same everywhere, which spares the shader four virtual calls.
     ShadingCoefficients shadingCoefficients(Node node, float u, float v) const {

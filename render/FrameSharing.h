@@ -182,13 +182,14 @@ public:
             const RunRows rows{boundaryRow(run), boundaryRow(run + 1), state.runRows.data(),
                                first * 4,        end * 4,              gridWidth + 1};
             secondBandCost[run] = 0;
-            if (end - first == 1) {
+            if (!hasSecondBand(run)) {
                 bandTask(first * 4, rows);
                 runCost[run] = state.counters.rays() - raysBefore;
                 return true;
             }
-            rowTask(first * 4 + 4, rows.row(first * 4 + 4));
-            middleRowOf[run] = rows.row(first * 4 + 4);
+            SampleRecord* const middle = rows.row(first * 4 + 4);
+            rowTask(first * 4 + 4, middle);
+            middleRowOf[run] = middle;
             middleDone[run].store(frameNumber, std::memory_order_release);
             bandTask(first * 4, rows);
             const bool second = claimSecondBand(run);
@@ -212,7 +213,7 @@ public:
         for (int spin = 0; spin < boundarySpins; ++spin) {
             bool pending = false;
             for (run = 0; run < runCount; ++run) {
-                if (run * bandsPerRun + 1 >= bands) continue;
+                if (!hasSecondBand(run)) continue;
                 if (secondBandClaimed[run].load(std::memory_order_relaxed) == frameNumber) continue;
                 if (middleDone[run].load(std::memory_order_acquire) != frameNumber) {
                     pending = true;
@@ -271,6 +272,8 @@ private:
     SampleRecord* boundaryRow(std::uint32_t index) {
         return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
     }
+    // Only the last run of a grid with an odd number of bands has none.
+    bool hasSecondBand(std::uint32_t run) const { return run * bandsPerRun + 1 < gridHeight / 4; }
     // True for the one thread that is to fill the second band of `run` this frame.
     bool claimSecondBand(std::uint32_t run) {
         if (secondBandClaimed[run].load(std::memory_order_relaxed) == frameNumber) return false;

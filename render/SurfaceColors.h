@@ -37,10 +37,7 @@ public:
 
         // r, g and b of the colour in the first three lanes.
         __m128 operator()(const SceneObject* object, float u, float v) {
-            if (last == nullptr || last->object != object) {
-                last = table->find(object);
-                if (last == nullptr) return inLanes(askMaterial(object, u, v));
-            }
+            if (!seek(object)) return inLanes(askMaterial(object, u, v));
             return last->direct ? last->lookup.lanes(u, v)
                                 : inLanes(last->material->getColor(u, v));
         }
@@ -48,14 +45,15 @@ public:
         // The image lookup that gives the object's colour, or null where its
         // material must be asked (or it is not in the table).
         const TexelLookup* direct(const SceneObject* object) {
-            if (last == nullptr || last->object != object) {
-                last = table->find(object);
-                if (last == nullptr) return nullptr;
-            }
-            return last->direct ? &last->lookup : nullptr;
+            return seek(object) && last->direct ? &last->lookup : nullptr;
         }
 
     private:
+        // The object's entry into `last`; false when it is not in the table.
+        bool seek(const SceneObject* object) {
+            if (last == nullptr || last->object != object) last = table->find(object);
+            return last != nullptr;
+        }
         static Color4 askMaterial(const SceneObject* object, float u, float v);
         static __m128 inLanes(const Color4& color) { return _mm_loadu_ps(&color.r); }
 

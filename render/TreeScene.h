@@ -24,7 +24,6 @@ public:
     void prepareOrigin(Node, const Vector4&, OriginTerms&) const {}
 
     const SceneObject* object(Node node) const { return node; }
-    const Material& material(Node node) const { return *node->material; }
     ShadingCoefficients shadingCoefficients(Node node, float u, float v) const {
         return node->material->getShadingCoefficients(u, v);
     }

@@ -183,7 +183,7 @@ TEST(FlatScene, ShadingCoefficientsAreTheMaterialsAnswers) {
     const Family family(3, 9, 4, true);
     int asked = 0;
     for (FlatScene::Node node = 0; node < family.flat.size(); ++node) {
-        const Material& material = family.flat.material(node);
+        const Material& material = *family.flat.object(node)->material;
         if (&material == &family.striped) ++asked;
         // (5, 0) lies on the striped glass's other stripe.
         for (const auto& [u, v] :
