@@ -21,7 +21,8 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
     if (start == nullptr) start = &root;
     flatScene.build(root);
     surfaceColors.build(flatScene);
-    pendingShare = {flatScene.find(start), &lights, static_cast<float>(width) * 0.5f,
+    frameLights.build(lights);
+    pendingShare = {flatScene.find(start), &frameLights, static_cast<float>(width) * 0.5f,
                     static_cast<float>(height) * 0.5f, pixels};
     // A trace-all frame writes only the picture's points, so the points beyond
     // it must not keep what an adaptive frame left there, nor the other way.

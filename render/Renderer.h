@@ -6,6 +6,7 @@
 
 #include "render/FlatScene.h"
 #include "render/FrameSharing.h"
+#include "render/LightTable.h"
 #include "core/Ray.h"
 #include "render/PixelRow.h"
 #include "render/PointQueue.h"
@@ -142,7 +143,7 @@ private:
     // What all threads of a frame share.
     struct FrameShare {
         FlatScene::Node startMedium;
-        const LightList* lights;
+        const LightTable* lights;
         float halfWidth;
         float halfHeight;
         // The window's locked pixels, or null when there is nothing to show into.
@@ -171,7 +172,7 @@ private:
     // found beforehand.
     template <class Scene>
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-               const typename Scene::OriginTerms* rayTerms, const LightList& lights,
+               const typename Scene::OriginTerms* rayTerms, const LightTable& lights,
                SampleRecord& sample, RayKind kind, RayCounters& counters,
                const typename Scene::Hit* known = nullptr) const;
     // The camera rays' unit directions through image points (xs[i], y) of a
@@ -225,6 +226,7 @@ private:
     // Rebuilt from the root at the start of every frame.
     FlatScene flatScene;
     SurfaceColors surfaceColors;
+    LightTable frameLights;
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
     // The last frame's samples, only while they are to be kept.

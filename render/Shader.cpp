@@ -1,13 +1,14 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include <typeinfo>
+#include <bit>
 
 #include "material/Material.h"
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
 #include "render/Renderer.h"
 #include "render/TreeScene.h"
+#include "scene/Light.h"
 #include "scene/LightList.h"
 #include "scene/SceneObject.h"
 
@@ -49,8 +50,6 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
 // light at a time in their order: a light's square root and three divisions,
 // taken one light after another, were a wait each.
 struct LightLanes {
-    const Light* light[4];
-    std::uint32_t count = 0;
     alignas(16) float cosine[4];
     alignas(16) float distance[4];
     alignas(16) float factor[4];
@@ -59,21 +58,11 @@ struct LightLanes {
     alignas(16) float w[4];
     __m128 direction[4];
 
-    // The next lights from `next` on, up to four.
-    void take(LightList::Iterator& next, const LightList::Iterator& end, const Vector4& P,
-              const Vector4& N, float kd) {
-        for (count = 0; count < 4 && next != end; ++next) light[count++] = *next;
-        // Lanes without a light repeat the first; nothing reads them.
-        for (std::uint32_t i = count; i < 4; ++i) light[i] = light[0];
-        __m128 lx = _mm_loadu_ps(&light[0]->position.x);
-        __m128 ly = _mm_loadu_ps(&light[1]->position.x);
-        __m128 lz = _mm_loadu_ps(&light[2]->position.x);
-        __m128 lw = _mm_loadu_ps(&light[3]->position.x);
-        _MM_TRANSPOSE4_PS(lx, ly, lz, lw);
-        lx = _mm_sub_ps(lx, _mm_set1_ps(P.x));
-        ly = _mm_sub_ps(ly, _mm_set1_ps(P.y));
-        lz = _mm_sub_ps(lz, _mm_set1_ps(P.z));
-        lw = _mm_sub_ps(lw, _mm_set1_ps(P.w));
+    LightLanes(const LightTable::Group& group, const Vector4& P, const Vector4& N, float kd) {
+        const __m128 lx = _mm_sub_ps(_mm_load_ps(group.x), _mm_set1_ps(P.x));
+        const __m128 ly = _mm_sub_ps(_mm_load_ps(group.y), _mm_set1_ps(P.y));
+        const __m128 lz = _mm_sub_ps(_mm_load_ps(group.z), _mm_set1_ps(P.z));
+        const __m128 lw = _mm_sub_ps(_mm_load_ps(group.w), _mm_set1_ps(P.w));
         // dot3(N, L) and length4(L).
         const __m128 c = _mm_add_ps(
             _mm_add_ps(_mm_mul_ps(_mm_set1_ps(N.x), lx), _mm_mul_ps(_mm_set1_ps(N.y), ly)),
@@ -95,20 +84,15 @@ struct LightLanes {
         _mm_store_ps(w, lw);
         _mm_store_ps(factor, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(kd), c), d));
         // Light::attenuation(d); a kind of light with its own is asked.
-        alignas(16) float quadratic[4], linear[4], constant[4];
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            quadratic[i] = light[i]->quadratic;
-            linear[i] = light[i]->linear;
-            constant[i] = light[i]->constant;
-        }
         const __m128 falloff = _mm_add_ps(
-            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_load_ps(quadratic)), _mm_load_ps(linear)), d),
-            _mm_load_ps(constant));
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_load_ps(group.quadratic)),
+                                  _mm_load_ps(group.linear)),
+                       d),
+            _mm_load_ps(group.constant));
         _mm_store_ps(attenuation, _mm_div_ps(_mm_set1_ps(1.0f), falloff));
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (typeid(*light[i]) != typeid(Light)) {
-                attenuation[i] = light[i]->attenuation(distance[i]);
-            }
+        for (std::uint32_t own = group.ownAttenuation; own != 0; own &= own - 1) {
+            const int i = std::countr_zero(own);
+            attenuation[i] = group.light[i]->attenuation(distance[i]);
         }
     }
 };
@@ -123,12 +107,14 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
 
 bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
                      SampleRecord& sample, RayCounters& counters) const {
-    return shade(TreeScene{}, &medium, ray, nullptr, lights, sample, RayKind::Camera, counters);
+    LightTable table;
+    table.build(lights);
+    return shade(TreeScene{}, &medium, ray, nullptr, table, sample, RayKind::Camera, counters);
 }
 
 template <class Scene>
 bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-                     const typename Scene::OriginTerms* rayTerms, const LightList& lights,
+                     const typename Scene::OriginTerms* rayTerms, const LightTable& lights,
                      SampleRecord& sample, RayKind kind, RayCounters& counters,
                      const typename Scene::Hit* known) const {
     // The texture coordinates keep their old values: they are never read while
@@ -198,10 +184,9 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
             }
             count = 0;
         };
-        LightLanes lanes;
-        for (auto next = lights.begin(); next != lights.end();) {
-            lanes.take(next, lights.end(), P, N, kd);
-            for (std::uint32_t i = 0; i < lanes.count; ++i) {
+        for (const LightTable::Group& group : lights) {
+            const LightLanes lanes(group, P, N, kd);
+            for (std::uint32_t i = 0; i < group.count; ++i) {
                 // A light behind the surface adds nothing and costs no shadow ray.
                 if (!(lanes.cosine[i] > 0.0f)) continue;
                 if (!shadowTermsReady) {
@@ -213,13 +198,13 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
                 if (lanes.w[i] == 0.0f) {
                     _mm_storeu_ps(&ray.direction.x, lanes.direction[i]);
                 } else {
-                    ray.setDirection(lanes.light[i]->position - P);
+                    ray.setDirection(group.light[i]->position - P);
                 }
                 ++counters.shadowRays;
                 distances[count] = lanes.distance[i];
                 factors[count] = lanes.factor[i];
                 attenuations[count] = lanes.attenuation[i];
-                packetLights[count] = lanes.light[i];
+                packetLights[count] = group.light[i];
                 if (++count == shadowPacketSize) addPacket();
             }
         }
@@ -288,10 +273,10 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
 }
 
 template bool Renderer::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
-                                         const TreeScene::OriginTerms*, const LightList&,
+                                         const TreeScene::OriginTerms*, const LightTable&,
                                          SampleRecord&, RayKind, RayCounters&,
                                          const TreeScene::Hit*) const;
 template bool Renderer::shade<FlatScene>(const FlatScene&, FlatScene::Node, const Ray&,
-                                         const FlatScene::OriginTerms*, const LightList&,
+                                         const FlatScene::OriginTerms*, const LightTable&,
                                          SampleRecord&, RayKind, RayCounters&,
                                          const FlatScene::Hit*) const;
