@@ -154,6 +154,7 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
         Vector4 origin;
         FlatScene::OriginTerms terms;
         std::vector<Ray> rays;
+        Vector4 directions[3];
         float distances[3];
     };
     std::vector<Point> points(256);
@@ -164,6 +165,7 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
         flat.prepareOrigin(0, p.origin, p.terms);
         for (int l = 0; l < 3; ++l) {
             p.rays.emplace_back(p.origin, lights[l], 1, 1.0f);
+            p.directions[l] = p.rays.back().direction;
             p.distances[l] = length4(lights[l] - p.origin);
         }
     }
@@ -171,7 +173,7 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
     Color4 out[shadowPacketSize];
     for (auto _ : state) {
         const Point& p = points[i++ & 255];
-        flat.transmittances(0, p.rays.data(), p.distances, 3, p.terms, out);
+        flat.transmittances(0, p.rays[0], p.directions, p.distances, 3, p.terms, out);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 3);

@@ -280,26 +280,26 @@ Color4 FlatScene::crossedProduct(const Entry& entry, const Ray& ray, std::uint64
     return product;
 }
 
-void FlatScene::transmittances(Node medium, const Ray* rays, const float* maxDistances,
-                               std::uint32_t count, const OriginTerms& terms,
-                               Color4* out) const {
+void FlatScene::transmittances(Node medium, const Ray& from, const Vector4* directions,
+                               const float* maxDistances, std::uint32_t count,
+                               const OriginTerms& terms, Color4* out) const {
     const Entry& entry = entries[medium];
+    Ray ray = from;
     if (entry.family == none) {
         for (std::uint32_t i = 0; i < count; ++i) {
-            out[i] = transmittance(medium, rays[i], maxDistances[i], &terms);
+            ray.direction = directions[i];
+            out[i] = transmittance(medium, ray, maxDistances[i], &terms);
         }
         return;
     }
     const Family& family = families[entry.family];
     const FamilyBlocks blocks = blocksOf(family);
-    Vector4 directions[shadowPacketSize];
-    for (std::uint32_t i = 0; i < count; ++i) directions[i] = rays[i].direction;
     ShadowCrossings crossings[shadowPacketSize];
     shadowWalk(blocks, terms, directions, maxDistances, count, crossings);
     // Then each ray as transmittance takes it: the medium's own surface,
     // then the children crossed.
     for (std::uint32_t i = 0; i < count; ++i) {
-        const Ray& ray = rays[i];
+        ray.direction = directions[i];
         Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
         const float d = intersect(entry, ray);
         if (hitEpsilon < d && d < maxDistances[i] && !surfaceFilter(medium, ray, d, result)) {

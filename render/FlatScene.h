@@ -88,11 +88,13 @@ public:
     HitRecord hitAt(Node node, const Ray& ray, float distance) const;
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* terms = nullptr) const;
-    // transmittance(medium, rays[i], maxDistances[i], &terms) into out[i] for
-    // each of `count` rays (at most shadowPacketSize) that leave the point
-    // `terms` were prepared for: the shadow rays of one point, walked together.
-    void transmittances(Node medium, const Ray* rays, const float* maxDistances,
-                        std::uint32_t count, const OriginTerms& terms, Color4* out) const;
+    // transmittance(medium, `from` with directions[i], maxDistances[i], &terms)
+    // into out[i] for each of `count` unit directions (at most
+    // shadowPacketSize) from the origin `terms` were prepared for: the shadow
+    // rays of one point, walked together.
+    void transmittances(Node medium, const Ray& from, const Vector4* directions,
+                        const float* maxDistances, std::uint32_t count, const OriginTerms& terms,
+                        Color4* out) const;
 
 private:
     enum class Kind : std::uint8_t { World, Sphere, Plane, Other };

@@ -152,8 +152,8 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         // shadow ray from there would meet the ball's own surface beyond the hit
         // threshold near the terminator. Starting it off the surface, toward the
         // light, avoids the speckles; L and d still come from P.
-        // Each shadow ray's direction is set below; the packet's rays start as
-        // copies of one that only carries the origin (N has length 1).
+        // The packet's rays leave from this one's origin (N has length 1) in
+        // the directions set below.
         const Ray shadowRay(P + scale(N, surfaceOffset), N, 1.0f, 1, 1.0f);
         // All shadow rays of this point share their origin's share of the
         // work, and go through the scene in packets; their light is added
@@ -161,7 +161,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         typename Scene::OriginTerms shadowTerms;
         bool shadowTermsReady = false;
         static_assert(shadowPacketSize == 4);
-        Ray packet[shadowPacketSize] = {shadowRay, shadowRay, shadowRay, shadowRay};
+        Vector4 directions[shadowPacketSize];
         float distances[shadowPacketSize];
         // Each ray's kd x cosine / distance and its light's attenuation.
         float factors[shadowPacketSize];
@@ -170,7 +170,8 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         Color4 passed[shadowPacketSize];
         std::uint32_t count = 0;
         auto addPacket = [&] {
-            scene.transmittances(medium, packet, distances, count, shadowTerms, passed);
+            scene.transmittances(medium, shadowRay, directions, distances, count, shadowTerms,
+                                 passed);
             for (std::uint32_t i = 0; i < count; ++i) {
                 const Color4& T = passed[i];
                 if (T.r + T.g + T.b >= minimumWeight) {
@@ -193,12 +194,13 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
                     scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
                     shadowTermsReady = true;
                 }
-                Ray& ray = packet[count];
                 // L of a light at a point with w = 1 is a direction of length d.
                 if (lanes.w[i] == 0.0f) {
-                    _mm_storeu_ps(&ray.direction.x, lanes.direction[i]);
+                    _mm_storeu_ps(&directions[count].x, lanes.direction[i]);
                 } else {
+                    Ray ray = shadowRay;
                     ray.setDirection(group.light[i]->position - P);
+                    directions[count] = ray.direction;
                 }
                 ++counters.shadowRays;
                 distances[count] = lanes.distance[i];

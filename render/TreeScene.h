@@ -41,8 +41,13 @@ public:
                          const OriginTerms* = nullptr) const {
         return node->transmittance(ray, maxDistance);
     }
-    void transmittances(Node medium, const Ray* rays, const float* maxDistances,
-                        std::uint32_t count, const OriginTerms&, Color4* out) const {
-        for (std::uint32_t i = 0; i < count; ++i) out[i] = transmittance(medium, rays[i], maxDistances[i]);
+    void transmittances(Node medium, const Ray& from, const Vector4* directions,
+                        const float* maxDistances, std::uint32_t count, const OriginTerms&,
+                        Color4* out) const {
+        Ray ray = from;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ray.direction = directions[i];
+            out[i] = transmittance(medium, ray, maxDistances[i]);
+        }
     }
 };

@@ -134,7 +134,9 @@ void expectSamePackets(Family& family, unsigned seed) {
                                 : 10.0f + std::abs(spread(random)) * 2.0f;
             }
             Color4 together[shadowPacketSize];
-            family.flat.transmittances(0, rays.data(), limits, count, terms, together);
+            Vector4 directions[shadowPacketSize];
+            for (std::uint32_t k = 0; k < count; ++k) directions[k] = rays[k].direction;
+            family.flat.transmittances(0, rays[0], directions, limits, count, terms, together);
             for (std::uint32_t k = 0; k < count; ++k) {
                 const Color4 alone = family.flat.transmittance(0, rays[k], limits[k]);
                 ASSERT_TRUE(sameBits(together[k].r, alone.r) && sameBits(together[k].g, alone.g) &&
