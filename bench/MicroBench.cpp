@@ -154,8 +154,7 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
         Vector4 origin;
         FlatScene::OriginTerms terms;
         std::vector<Ray> rays;
-        Vector4 directions[3];
-        float distances[3];
+        ShadowRays packet;
     };
     std::vector<Point> points(256);
     for (std::size_t k = 0; k < points.size(); ++k) {
@@ -165,15 +164,26 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
         flat.prepareOrigin(0, p.origin, p.terms);
         for (int l = 0; l < 3; ++l) {
             p.rays.emplace_back(p.origin, lights[l], 1, 1.0f);
-            p.directions[l] = p.rays.back().direction;
-            p.distances[l] = length4(lights[l] - p.origin);
+            const Vector4 d = p.rays.back().direction;
+            p.packet.x[l] = d.x;
+            p.packet.y[l] = d.y;
+            p.packet.z[l] = d.z;
+            p.packet.w[l] = d.w;
+            p.packet.limit[l] = length4(lights[l] - p.origin);
         }
+        // Three lights: the fourth lane repeats the first and is not walked.
+        p.packet.x[3] = p.packet.x[0];
+        p.packet.y[3] = p.packet.y[0];
+        p.packet.z[3] = p.packet.z[0];
+        p.packet.w[3] = p.packet.w[0];
+        p.packet.limit[3] = p.packet.limit[0];
+        p.packet.active = 7;
     }
     std::size_t i = 0;
     Color4 out[shadowPacketSize];
     for (auto _ : state) {
         const Point& p = points[i++ & 255];
-        flat.transmittances(0, p.rays[0], p.directions, p.distances, 3, p.terms, out);
+        flat.transmittances(0, p.rays[0], p.packet, p.terms, out);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 3);

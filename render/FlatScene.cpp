@@ -256,8 +256,17 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
         // (1, 1, 1): multiplying by it changes no bit and the sum test after
         // it repeats the last one, so only the crossed ones are visited, in
         // list order.
+        ShadowRays one;
+        for (std::uint32_t i = 0; i < shadowPacketSize; ++i) {
+            one.x[i] = ray.direction.x;
+            one.y[i] = ray.direction.y;
+            one.z[i] = ray.direction.z;
+            one.w[i] = ray.direction.w;
+            one.limit[i] = maxDistance;
+        }
+        one.active = 1;
         ShadowCrossings crossings;
-        shadowPacketWalkSse2(blocksOf(family), *terms, &ray.direction, &maxDistance, 1, &crossings);
+        shadowPacketWalkSse2(blocksOf(family), *terms, one, &crossings);
         return crossedProduct(entry, ray, crossings.crossed, crossings.distances);
     }
     const Node end = entry.firstChild + entry.childCount;
@@ -280,29 +289,29 @@ Color4 FlatScene::crossedProduct(const Entry& entry, const Ray& ray, std::uint64
     return product;
 }
 
-void FlatScene::transmittances(Node medium, const Ray& from, const Vector4* directions,
-                               const float* maxDistances, std::uint32_t count,
+void FlatScene::transmittances(Node medium, const Ray& from, const ShadowRays& rays,
                                const OriginTerms& terms, Color4* out) const {
     const Entry& entry = entries[medium];
     Ray ray = from;
     if (entry.family == none) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            ray.direction = directions[i];
-            out[i] = transmittance(medium, ray, maxDistances[i], &terms);
+        for (unsigned active = rays.active; active != 0; active &= active - 1) {
+            const int i = std::countr_zero(active);
+            ray.direction = rays.direction(i);
+            out[i] = transmittance(medium, ray, rays.limit[i], &terms);
         }
         return;
     }
     const Family& family = families[entry.family];
-    const FamilyBlocks blocks = blocksOf(family);
     ShadowCrossings crossings[shadowPacketSize];
-    shadowWalk(blocks, terms, directions, maxDistances, count, crossings);
+    shadowWalk(blocksOf(family), terms, rays, crossings);
     // Then each ray as transmittance takes it: the medium's own surface,
     // then the children crossed.
-    for (std::uint32_t i = 0; i < count; ++i) {
-        ray.direction = directions[i];
+    for (unsigned active = rays.active; active != 0; active &= active - 1) {
+        const int i = std::countr_zero(active);
+        ray.direction = rays.direction(i);
         Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
         const float d = intersect(entry, ray);
-        if (hitEpsilon < d && d < maxDistances[i] && !surfaceFilter(medium, ray, d, result)) {
+        if (hitEpsilon < d && d < rays.limit[i] && !surfaceFilter(medium, ray, d, result)) {
             out[i] = {0.0f, 0.0f, 0.0f, 0.0f};
             continue;
         }

@@ -88,13 +88,11 @@ public:
     HitRecord hitAt(Node node, const Ray& ray, float distance) const;
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* terms = nullptr) const;
-    // transmittance(medium, `from` with directions[i], maxDistances[i], &terms)
-    // into out[i] for each of `count` unit directions (at most
-    // shadowPacketSize) from the origin `terms` were prepared for: the shadow
-    // rays of one point, walked together.
-    void transmittances(Node medium, const Ray& from, const Vector4* directions,
-                        const float* maxDistances, std::uint32_t count, const OriginTerms& terms,
-                        Color4* out) const;
+    // transmittance(medium, `from` with rays.direction(i), rays.limit[i], &terms)
+    // into out[i] for each active ray of the packet, which leave the origin
+    // `terms` were prepared for: the shadow rays of one point, walked together.
+    void transmittances(Node medium, const Ray& from, const ShadowRays& rays,
+                        const OriginTerms& terms, Color4* out) const;
 
 private:
     enum class Kind : std::uint8_t { World, Sphere, Plane, Other };

@@ -48,17 +48,15 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
 // from the point to each, its cosine with the normal, its length d, L / d,
 // kd x cosine / d and the attenuation at d, each lane the operations of one
 // light at a time in their order: a light's square root and three divisions,
-// taken one light after another, were a wait each.
+// taken one light after another, were a wait each. L / d and d are the
+// directions and limits of the point's shadow rays toward the group.
 struct LightLanes {
-    alignas(16) float cosine[4];
-    alignas(16) float distance[4];
     alignas(16) float factor[4];
     alignas(16) float attenuation[4];
-    // L.w: 0 for a light at a point, whose direction is then L / d.
-    alignas(16) float w[4];
-    __m128 direction[4];
 
-    LightLanes(const LightTable::Group& group, const Vector4& P, const Vector4& N, float kd) {
+    // `from` carries the shadow rays' origin.
+    LightLanes(const LightTable::Group& group, const Vector4& P, const Vector4& N, float kd,
+               const Ray& from, ShadowRays& rays) {
         const __m128 lx = _mm_sub_ps(_mm_load_ps(group.x), _mm_set1_ps(P.x));
         const __m128 ly = _mm_sub_ps(_mm_load_ps(group.y), _mm_set1_ps(P.y));
         const __m128 lz = _mm_sub_ps(_mm_load_ps(group.z), _mm_set1_ps(P.z));
@@ -72,16 +70,14 @@ struct LightLanes {
             _mm_mul_ps(lw, lw)));
         // Ray::setDirection(L, d).
         const __m128 k = _mm_div_ps(_mm_set1_ps(1.0f), d);
-        __m128 dx = _mm_mul_ps(lx, k), dy = _mm_mul_ps(ly, k);
-        __m128 dz = _mm_mul_ps(lz, k), dw = _mm_mul_ps(lw, k);
-        _MM_TRANSPOSE4_PS(dx, dy, dz, dw);
-        direction[0] = dx;
-        direction[1] = dy;
-        direction[2] = dz;
-        direction[3] = dw;
-        _mm_store_ps(cosine, c);
-        _mm_store_ps(distance, d);
-        _mm_store_ps(w, lw);
+        _mm_store_ps(rays.x, _mm_mul_ps(lx, k));
+        _mm_store_ps(rays.y, _mm_mul_ps(ly, k));
+        _mm_store_ps(rays.z, _mm_mul_ps(lz, k));
+        _mm_store_ps(rays.w, _mm_mul_ps(lw, k));
+        _mm_store_ps(rays.limit, d);
+        // A light behind the surface adds nothing and costs no shadow ray.
+        rays.active = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(c, _mm_setzero_ps()))) &
+                      ((1u << group.count) - 1);
         _mm_store_ps(factor, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(kd), c), d));
         // Light::attenuation(d); a kind of light with its own is asked.
         const __m128 falloff = _mm_add_ps(
@@ -92,7 +88,21 @@ struct LightLanes {
         _mm_store_ps(attenuation, _mm_div_ps(_mm_set1_ps(1.0f), falloff));
         for (std::uint32_t own = group.ownAttenuation; own != 0; own &= own - 1) {
             const int i = std::countr_zero(own);
-            attenuation[i] = group.light[i]->attenuation(distance[i]);
+            attenuation[i] = group.light[i]->attenuation(rays.limit[i]);
+        }
+        // L of a light at a point with w = 1 is a direction of length d; any
+        // other light's direction is the one a ray aimed at it takes.
+        alignas(16) float w[4];
+        _mm_store_ps(w, lw);
+        for (unsigned active = rays.active; active != 0; active &= active - 1) {
+            const int i = std::countr_zero(active);
+            if (w[i] == 0.0f) continue;
+            Ray ray = from;
+            ray.setDirection(group.light[i]->position - P);
+            rays.x[i] = ray.direction.x;
+            rays.y[i] = ray.direction.y;
+            rays.z[i] = ray.direction.z;
+            rays.w[i] = ray.direction.w;
         }
     }
 };
@@ -152,65 +162,38 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         // shadow ray from there would meet the ball's own surface beyond the hit
         // threshold near the terminator. Starting it off the surface, toward the
         // light, avoids the speckles; L and d still come from P.
-        // The packet's rays leave from this one's origin (N has length 1) in
-        // the directions set below.
+        // The packet's rays leave from this one's origin (N has length 1).
         const Ray shadowRay(P + scale(N, surfaceOffset), N, 1.0f, 1, 1.0f);
         // All shadow rays of this point share their origin's share of the
-        // work, and go through the scene in packets; their light is added
-        // afterwards, in the lights' order.
+        // work, and go through the scene in packets, a group of lights at a
+        // time; their light is added afterwards, in the lights' order.
         typename Scene::OriginTerms shadowTerms;
         bool shadowTermsReady = false;
         static_assert(shadowPacketSize == 4);
-        Vector4 directions[shadowPacketSize];
-        float distances[shadowPacketSize];
-        // Each ray's kd x cosine / distance and its light's attenuation.
-        float factors[shadowPacketSize];
-        float attenuations[shadowPacketSize];
-        const Light* packetLights[shadowPacketSize];
+        ShadowRays packet;
         Color4 passed[shadowPacketSize];
-        std::uint32_t count = 0;
-        auto addPacket = [&] {
-            scene.transmittances(medium, shadowRay, directions, distances, count, shadowTerms,
-                                 passed);
-            for (std::uint32_t i = 0; i < count; ++i) {
+        for (const LightTable::Group& group : lights) {
+            const LightLanes lanes(group, P, N, kd, shadowRay, packet);
+            if (packet.active == 0) continue;
+            if (!shadowTermsReady) {
+                scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
+                shadowTermsReady = true;
+            }
+            counters.shadowRays += static_cast<std::uint64_t>(std::popcount(packet.active));
+            scene.transmittances(medium, shadowRay, packet, shadowTerms, passed);
+            for (unsigned active = packet.active; active != 0; active &= active - 1) {
+                const int i = std::countr_zero(active);
                 const Color4& T = passed[i];
                 if (T.r + T.g + T.b >= minimumWeight) {
-                    const Light* light = packetLights[i];
-                    const float f = factors[i];
-                    const float a = attenuations[i];
+                    const Light* light = group.light[i];
+                    const float f = lanes.factor[i];
+                    const float a = lanes.attenuation[i];
                     color.r += light->color.r * (T.r * f * a);
                     color.g += light->color.g * (T.g * f * a);
                     color.b += light->color.b * (T.b * f * a);
                 }
             }
-            count = 0;
-        };
-        for (const LightTable::Group& group : lights) {
-            const LightLanes lanes(group, P, N, kd);
-            for (std::uint32_t i = 0; i < group.count; ++i) {
-                // A light behind the surface adds nothing and costs no shadow ray.
-                if (!(lanes.cosine[i] > 0.0f)) continue;
-                if (!shadowTermsReady) {
-                    scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
-                    shadowTermsReady = true;
-                }
-                // L of a light at a point with w = 1 is a direction of length d.
-                if (lanes.w[i] == 0.0f) {
-                    _mm_storeu_ps(&directions[count].x, lanes.direction[i]);
-                } else {
-                    Ray ray = shadowRay;
-                    ray.setDirection(group.light[i]->position - P);
-                    directions[count] = ray.direction;
-                }
-                ++counters.shadowRays;
-                distances[count] = lanes.distance[i];
-                factors[count] = lanes.factor[i];
-                attenuations[count] = lanes.attenuation[i];
-                packetLights[count] = group.light[i];
-                if (++count == shadowPacketSize) addPacket();
-            }
         }
-        if (count != 0) addPacket();
     }
 
     if (kr > 0.0f) {

@@ -18,16 +18,16 @@ void record(ShadowCrossings& out, int hits, const float* distances, const std::u
 
 // One ray at a time, four lanes: the base every other walk is checked against.
 void shadowPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                          const Vector4* directions, const float* limits, std::uint32_t count,
-                          ShadowCrossings* out) {
+                          const ShadowRays& rays, ShadowCrossings* out) {
     const __m128 epsilon = _mm_set1_ps(hitEpsilon);
-    for (std::uint32_t r = 0; r < count; ++r) {
+    for (unsigned active = rays.active; active != 0; active &= active - 1) {
+        const int r = std::countr_zero(active);
         ShadowCrossings& crossings = out[r];
         crossings.crossed = 0;
-        const __m128 dx = _mm_set1_ps(directions[r].x);
-        const __m128 dy = _mm_set1_ps(directions[r].y);
-        const __m128 dz = _mm_set1_ps(directions[r].z);
-        const __m128 limit = _mm_set1_ps(limits[r]);
+        const __m128 dx = _mm_set1_ps(rays.x[r]);
+        const __m128 dy = _mm_set1_ps(rays.y[r]);
+        const __m128 dz = _mm_set1_ps(rays.z[r]);
+        const __m128 limit = _mm_set1_ps(rays.limit[r]);
         // A block's lanes crossed between the offset and the light.
         const auto take = [&](__m128 d, int lanes, const std::uint32_t* slots) {
             const int hits =

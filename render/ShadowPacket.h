@@ -19,25 +19,36 @@ struct ShadowCrossings {
     float distances[maxBlockChildren];
 };
 
-// For each of the `count` rays (1 to shadowPacketSize) leaving the point the
-// terms were prepared for, in the unit directions given, the children it
-// crosses between the hit threshold and its limit. Lane for lane the same
-// operations as the four-lane walk, which the flat scene also takes for a
-// single ray, so the same bits on every target.
+// Up to shadowPacketSize rays from one point, structure of arrays, as the
+// shader works out a point's lights: unit directions and how far each goes.
+// Every lane holds a ray, whether it is to be walked or not.
+struct ShadowRays {
+    alignas(16) float x[shadowPacketSize];
+    alignas(16) float y[shadowPacketSize];
+    alignas(16) float z[shadowPacketSize];
+    alignas(16) float w[shadowPacketSize];
+    alignas(16) float limit[shadowPacketSize];
+    // A bit per ray to walk, from bit 0.
+    unsigned active;
+
+    Vector4 direction(std::uint32_t i) const { return {x[i], y[i], z[i], w[i]}; }
+};
+
+// For each active ray leaving the point the terms were prepared for, the
+// children it crosses between the hit threshold and its limit, into out[i];
+// the others' crossings are left alone. Lane for lane the same operations as
+// the four-lane walk, which the flat scene also takes for a single ray, so
+// the same bits on every target.
 using ShadowPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                                  const Vector4* directions, const float* limits,
-                                  std::uint32_t count, ShadowCrossings* out);
+                                  const ShadowRays& rays, ShadowCrossings* out);
 
 // The walk built for the target, which this processor must run.
 ShadowPacketWalk shadowPacketWalk(SimdTarget target);
 
 // Each target's own walk; the wide ones exist only in x86 builds.
 void shadowPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                          const Vector4* directions, const float* limits, std::uint32_t count,
-                          ShadowCrossings* out);
+                          const ShadowRays& rays, ShadowCrossings* out);
 void shadowPacketWalkAvx2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                          const Vector4* directions, const float* limits, std::uint32_t count,
-                          ShadowCrossings* out);
+                          const ShadowRays& rays, ShadowCrossings* out);
 void shadowPacketWalkAvx512(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                            const Vector4* directions, const float* limits, std::uint32_t count,
-                            ShadowCrossings* out);
+                            const ShadowRays& rays, ShadowCrossings* out);

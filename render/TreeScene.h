@@ -1,9 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "material/Material.h"
 #include "core/Ray.h"
+#include "render/ShadowPacket.h"
 #include "scene/SceneObject.h"
 
 // The object tree itself as the shader's scene: every query goes to the data
@@ -41,13 +43,13 @@ public:
                          const OriginTerms* = nullptr) const {
         return node->transmittance(ray, maxDistance);
     }
-    void transmittances(Node medium, const Ray& from, const Vector4* directions,
-                        const float* maxDistances, std::uint32_t count, const OriginTerms&,
+    void transmittances(Node medium, const Ray& from, const ShadowRays& rays, const OriginTerms&,
                         Color4* out) const {
         Ray ray = from;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            ray.direction = directions[i];
-            out[i] = transmittance(medium, ray, maxDistances[i]);
+        for (unsigned active = rays.active; active != 0; active &= active - 1) {
+            const int i = std::countr_zero(active);
+            ray.direction = rays.direction(i);
+            out[i] = transmittance(medium, ray, rays.limit[i]);
         }
     }
 };

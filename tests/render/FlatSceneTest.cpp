@@ -109,39 +109,47 @@ void expectSameAnswers(const Family& family, unsigned seed) {
     }
 }
 
-// The shadow rays of one point walked together, on every target, in packets
-// of each size: each ray's filter has the bits of its own walk.
+// The shadow rays of one point walked together, on every target, with every
+// choice of rays to walk: each walked ray's filter has the bits of its own
+// walk, and the others' answers are left alone.
 void expectSamePackets(Family& family, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> spread(-60.0f, 60.0f);
     FlatScene::OriginTerms terms;
+    const Color4 untouched{-1.0f, -2.0f, -3.0f, 0.0f};
     for (SimdTarget target : supportedSimdTargets()) {
         family.flat.setSimdTarget(target);
         for (int i = 0; i < 500; ++i) {
             const Vector4 origin{spread(random), spread(random), spread(random), 1};
             family.flat.prepareOrigin(0, origin, terms);
-            const std::uint32_t count = 1 + static_cast<std::uint32_t>(i) % shadowPacketSize;
             std::vector<Ray> rays;
-            float limits[shadowPacketSize];
-            for (std::uint32_t k = 0; k < count; ++k) {
+            ShadowRays packet;
+            packet.active = 1 + static_cast<unsigned>(i) % 15;
+            for (std::uint32_t k = 0; k < shadowPacketSize; ++k) {
                 rays.emplace_back(origin,
                                   Vector4{spread(random), spread(random), spread(random), 0}, 1,
                                   1.0f);
+                const Vector4 d = rays.back().direction;
+                packet.x[k] = d.x;
+                packet.y[k] = d.y;
+                packet.z[k] = d.z;
+                packet.w[k] = d.w;
                 const HitResult nearest = family.world.closestHit(rays.back());
                 // Now and then exactly as far as the nearest surface.
-                limits[k] = k == 1 && nearest.distance < 1e29f
-                                ? nearest.distance
-                                : 10.0f + std::abs(spread(random)) * 2.0f;
+                packet.limit[k] = k == 1 && nearest.distance < 1e29f
+                                      ? nearest.distance
+                                      : 10.0f + std::abs(spread(random)) * 2.0f;
             }
-            Color4 together[shadowPacketSize];
-            Vector4 directions[shadowPacketSize];
-            for (std::uint32_t k = 0; k < count; ++k) directions[k] = rays[k].direction;
-            family.flat.transmittances(0, rays[0], directions, limits, count, terms, together);
-            for (std::uint32_t k = 0; k < count; ++k) {
-                const Color4 alone = family.flat.transmittance(0, rays[k], limits[k]);
+            Color4 together[shadowPacketSize] = {untouched, untouched, untouched, untouched};
+            family.flat.transmittances(0, rays[0], packet, terms, together);
+            for (std::uint32_t k = 0; k < shadowPacketSize; ++k) {
+                const bool walked = packet.active >> k & 1u;
+                const Color4 alone = walked ? family.flat.transmittance(0, rays[k], packet.limit[k])
+                                            : untouched;
                 ASSERT_TRUE(sameBits(together[k].r, alone.r) && sameBits(together[k].g, alone.g) &&
                             sameBits(together[k].b, alone.b))
-                    << simdTargetName(target) << " ray " << i << "." << k << " of " << count;
+                    << simdTargetName(target) << " ray " << i << "." << k << " of rays "
+                    << packet.active;
             }
         }
     }
