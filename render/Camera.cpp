@@ -82,13 +82,15 @@ void Renderer::aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::
             _mm_mul_ps(_mm_set1_ps(m[3]), zero));
     };
     for (std::uint32_t i = 0; i < count; i += 4) {
-        alignas(16) std::int32_t lanes[4];
         // Lanes past the end repeat the last point; they are not stored.
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            lanes[k] = static_cast<std::int32_t>(xs[i + k < count ? i + k : count - 1]);
-        }
+        const auto lane = [&](std::uint32_t k) {
+            return static_cast<std::int32_t>(xs[i + k < count ? i + k : count - 1]);
+        };
+        // Set in registers: gathered through the stack in two halves, the
+        // four were read back whole before the halves had reached the cache.
+        const __m128i lanes = _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3));
         // Every x is below 2^24, so the conversion is the scalar one.
-        const __m128 a = _mm_sub_ps(_mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes))), half);
+        const __m128 a = _mm_sub_ps(_mm_cvtepi32_ps(lanes), half);
         __m128 x = component(viewMatrix[0], a);
         __m128 yy = component(viewMatrix[1], a);
         __m128 z = component(viewMatrix[2], a);
