@@ -179,10 +179,11 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
                 scene.prepareOrigin(medium, shadowRay.origin, shadowTerms);
                 shadowTermsReady = true;
             }
-            counters.shadowRays += static_cast<std::uint64_t>(std::popcount(packet.active));
             scene.transmittances(medium, shadowRay, packet, shadowTerms, passed);
             for (unsigned active = packet.active; active != 0; active &= active - 1) {
                 const int i = std::countr_zero(active);
+                // Counted here: std::popcount is a library call on the base target.
+                ++counters.shadowRays;
                 const Color4& T = passed[i];
                 if (T.r + T.g + T.b >= minimumWeight) {
                     const Light* light = group.light[i];
