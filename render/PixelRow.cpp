@@ -2,11 +2,22 @@
 
 PixelRowWriter pixelRowWriter(SimdTarget target) {
 #if defined(__x86_64__)
+    if (target == SimdTarget::Avx512 && avx512ByteLookupsSupported()) return writePixelRowAvx512;
     if (target != SimdTarget::Sse2) return writePixelRowAvx2;
 #else
     (void)target;
 #endif
     return writePixelRowSse2;
+}
+
+void writePixelsOneByOne(const SampleRecord* samples, std::uint32_t begin, std::uint32_t end,
+                         const SurfaceColors& surfaces, const ToneTable& tone,
+                         std::uint32_t* pixels) {
+    SurfaceColors::Reader surfaceColor(surfaces);
+    SurfaceColors::Reader secondarySurfaceColor(surfaces);
+    for (std::uint32_t x = begin; x < end; ++x) {
+        pixels[x] = tone.pixel(displayedColor(samples[x], surfaceColor, secondarySurfaceColor));
+    }
 }
 
 void writePixelRowSse2(const SampleRecord* samples, std::uint32_t count,

@@ -26,11 +26,30 @@ void writePixelRowSse2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
 // Eight pixels at a time where they show the same surfaces through image
-// lookups (93 % of a frame's groups of eight); the AVX-512 target takes it
-// too (sixteen lanes were not tried).
+// lookups (93 % of a frame's groups of eight).
 void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
+// The AVX2 writer's colours, and the tone of sixteen pixels at a time by
+// byte permutations of the table's first 256 entries (channels up to 1),
+// which hold nine in ten of a frame's groups of sixteen wholly; only the
+// channels beyond are looked up one by one. For the AVX-512 target, on
+// processors with its byte instructions (else it takes the AVX2 writer).
+void writePixelRowAvx512(const SampleRecord* samples, std::uint32_t count,
+                         const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
+                         std::uint32_t* pixels);
+bool avx512ByteLookupsSupported();
+
+// The wide writers' shared parts. The colours of the row's whole groups of
+// eight pixels, each group's in the room of its eight in `colors` as eight
+// reds, eight greens and eight blues; the answer is the pixels so coloured
+// (count rounded down to a multiple of eight).
+std::uint32_t colorPixelGroupsAvx2(const SampleRecord* samples, std::uint32_t count,
+                                   const SurfaceColors& surfaces, Color4* colors);
+// Pixels `begin` to `end` of the row, each on its own.
+void writePixelsOneByOne(const SampleRecord* samples, std::uint32_t begin, std::uint32_t end,
+                         const SurfaceColors& surfaces, const ToneTable& tone,
+                         std::uint32_t* pixels);
 
 // One sample's colour before tone: r, g and b in the first three lanes. Only
 // a root that some camera ray escapes leaves a sample without an object; it

@@ -132,15 +132,10 @@ KESTONIA_AVX2 inline void toneEight(const float* in, const std::uint8_t* table,
 
 }  // namespace
 
-KESTONIA_AVX2 void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
-                                     const SurfaceColors& surfaces, const ToneTable& tone,
-                                     Color4* colors, std::uint32_t* pixels) {
+KESTONIA_AVX2 std::uint32_t colorPixelGroupsAvx2(const SampleRecord* samples, std::uint32_t count,
+                                               const SurfaceColors& surfaces, Color4* colors) {
     SurfaceColors::Reader surfaceColor(surfaces);
     SurfaceColors::Reader secondarySurfaceColor(surfaces);
-    // First the colours of the whole row, then their tone: done group by
-    // group, the two made one long chain of dependent steps per eight pixels,
-    // which left the core waiting. Each group's colours take the room of its
-    // eight in `colors`, as eight reds, eight greens and eight blues.
     std::uint32_t end = 0;
     for (; end + lanes <= count; end += lanes) {
         const SampleRecord* const s = samples + end;
@@ -171,9 +166,17 @@ KESTONIA_AVX2 void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t 
             group[2 * lanes + i] = c[i].b;
         }
     }
+    return end;
+}
+
+KESTONIA_AVX2 void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
+                                     const SurfaceColors& surfaces, const ToneTable& tone,
+                                     Color4* colors, std::uint32_t* pixels) {
+    // First the colours of the whole row, then their tone: done group by
+    // group, the two made one long chain of dependent steps per eight pixels,
+    // which left the core waiting.
+    const std::uint32_t end = colorPixelGroupsAvx2(samples, count, surfaces, colors);
     for (std::uint32_t x = 0; x < end; x += lanes) toneEight(&colors[x].r, tone.data(), pixels + x);
-    for (std::uint32_t x = end; x < count; ++x) {
-        pixels[x] = tone.pixel(displayedColor(samples[x], surfaceColor, secondarySurfaceColor));
-    }
+    writePixelsOneByOne(samples, end, count, surfaces, tone, pixels);
 }
 #endif

@@ -1,0 +1,97 @@
+#include "render/PixelRow.h"
+
+// Only the functions marked are built for AVX-512 with its byte
+// instructions, so nothing this file shares with others needs more than the
+// base target.
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#define KESTONIA_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace {
+
+constexpr std::uint32_t group = 8;
+
+// Channel `channel` (0 red, 1 green, 2 blue) of two groups of eight, one after the other.
+KESTONIA_AVX512_BYTES inline __m512 channelOfTwo(const float* groups, int channel) {
+    const __m256 first = _mm256_loadu_ps(groups + channel * group);
+    const __m256 second = _mm256_loadu_ps(groups + 4 * group + channel * group);
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(first)),
+                                               _mm256_castps_pd(second), 1));
+}
+
+// ToneTable::indexOf in every lane: maxps and minps return their second
+// operand when the first is NaN, which sends a NaN channel to 0.
+KESTONIA_AVX512_BYTES inline __m512i toneIndices(__m512 channel) {
+    const __m512 scaled = _mm512_mul_ps(channel, _mm512_set1_ps(255.0f));
+    const __m512 low = _mm512_max_ps(scaled, _mm512_setzero_ps());
+    return _mm512_cvttps_epi32(_mm512_min_ps(low, _mm512_set1_ps(65535.0f)));
+}
+
+// The table's first 256 entries, four registers of 64.
+struct SmallTable {
+    __m512i quarter[4];
+};
+
+// Sixteen pixels from two groups' colours: each channel's entry by a byte
+// permutation where its index is below 256, else read from the table.
+KESTONIA_AVX512_BYTES inline void toneSixteen(const float* groups, const SmallTable& small,
+                                              const ToneTable& tone, std::uint32_t* pixels) {
+    const __m512i r = toneIndices(channelOfTwo(groups, 0));
+    const __m512i g = toneIndices(channelOfTwo(groups, 1));
+    const __m512i b = toneIndices(channelOfTwo(groups, 2));
+    const __m512i limit = _mm512_set1_epi32(255);
+    // Pixels with a channel past the small table's end.
+    const __mmask16 large = _mm512_cmpgt_epu32_mask(r, limit) | _mm512_cmpgt_epu32_mask(g, limit) |
+                            _mm512_cmpgt_epu32_mask(b, limit);
+    // Bytes 0 to 15 the reds' indices, 16 to 31 the greens', 32 to 47 the
+    // blues' (saturated: a large one is looked up again below).
+    __m512i indices = _mm512_castsi128_si512(_mm512_cvtusepi32_epi8(r));
+    indices = _mm512_inserti32x4(indices, _mm512_cvtusepi32_epi8(g), 1);
+    indices = _mm512_inserti32x4(indices, _mm512_cvtusepi32_epi8(b), 2);
+    const __m512i low = _mm512_permutex2var_epi8(small.quarter[0], indices, small.quarter[1]);
+    const __m512i high = _mm512_permutex2var_epi8(small.quarter[2], indices, small.quarter[3]);
+    const __m512i toned = _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
+    // Pixel i is 0x00RRGGBB: its bytes blue (32 + i), green (16 + i), red (i), 0.
+    alignas(64) static constexpr std::uint8_t order[64] = {
+        32, 16, 0,  0, 33, 17, 1,  0, 34, 18, 2,  0, 35, 19, 3,  0, 36, 20, 4,  0, 37, 21,
+        5,  0, 38, 22, 6,  0, 39, 23, 7,  0, 40, 24, 8,  0, 41, 25, 9,  0, 42, 26, 10, 0,
+        43, 27, 11, 0, 44, 28, 12, 0, 45, 29, 13, 0, 46, 30, 14, 0, 47, 31, 15, 0};
+    const __mmask64 noAlpha = 0x7777777777777777ull;
+    _mm512_storeu_si512(pixels, _mm512_maskz_permutexvar_epi8(
+                                    noAlpha, _mm512_load_si512(order), toned));
+    for (unsigned lanes = large; lanes != 0; lanes &= lanes - 1) {
+        const int i = __builtin_ctz(lanes);
+        const float* const g8 = groups + (i / group) * 4 * group;
+        const int k = i % static_cast<int>(group);
+        pixels[i] = tone.pixel(Color4{g8[k], g8[group + k], g8[2 * group + k], 0.0f});
+    }
+}
+
+// The same for one group of eight, pixel by pixel.
+inline void toneEight(const float* g8, const ToneTable& tone, std::uint32_t* pixels) {
+    for (std::uint32_t k = 0; k < group; ++k) {
+        pixels[k] = tone.pixel(Color4{g8[k], g8[group + k], g8[2 * group + k], 0.0f});
+    }
+}
+
+}  // namespace
+
+bool avx512ByteLookupsSupported() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
+
+KESTONIA_AVX512_BYTES void writePixelRowAvx512(const SampleRecord* samples, std::uint32_t count,
+                                               const SurfaceColors& surfaces,
+                                               const ToneTable& tone, Color4* colors,
+                                               std::uint32_t* pixels) {
+    const std::uint32_t end = colorPixelGroupsAvx2(samples, count, surfaces, colors);
+    SmallTable small;
+    for (int q = 0; q < 4; ++q) small.quarter[q] = _mm512_loadu_si512(tone.data() + 64 * q);
+    std::uint32_t x = 0;
+    for (; x + 2 * group <= end; x += 2 * group) toneSixteen(&colors[x].r, small, tone, pixels + x);
+    if (x < end) toneEight(&colors[x].r, tone, pixels + x);
+    writePixelsOneByOne(samples, end, count, surfaces, tone, pixels);
+}
+#endif
