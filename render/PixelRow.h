@@ -31,10 +31,11 @@ void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
 // The AVX2 writer's colours, and the tone of sixteen pixels at a time by
-// byte permutations of the table's first 256 entries (channels up to 1),
-// which hold nine in ten of a frame's groups of sixteen wholly; only the
-// channels beyond are looked up one by one. For the AVX-512 target, on
-// processors with its byte instructions (else it takes the AVX2 writer).
+// byte permutations of the table's first 512 entries (channels up to 2),
+// which hold all but a few of a frame's channels; only those beyond are
+// looked up one by one. (With 256 entries, one group of sixteen in ten had
+// such a channel.) For the AVX-512 target, on processors with its byte
+// instructions; without them it takes the AVX2 writer.
 void writePixelRowAvx512(const SampleRecord* samples, std::uint32_t count,
                          const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                          std::uint32_t* pixels);

@@ -28,30 +28,44 @@ KESTONIA_AVX512_BYTES inline __m512i toneIndices(__m512 channel) {
     return _mm512_cvttps_epi32(_mm512_min_ps(low, _mm512_set1_ps(65535.0f)));
 }
 
-// The table's first 256 entries, four registers of 64.
+// The table's first 512 entries, eight registers of 64.
 struct SmallTable {
-    __m512i quarter[4];
+    __m512i part[8];
 };
 
-// Sixteen pixels from two groups' colours: each channel's entry by a byte
-// permutation where its index is below 256, else read from the table.
+// Entries `first` x 64 + the low eight bits of each index, where bit 7 of
+// the index byte says which half of the 256.
+KESTONIA_AVX512_BYTES inline __m512i lookUp(const SmallTable& small, int first, __m512i indices,
+                                            __mmask64 bit7) {
+    return _mm512_mask_blend_epi8(
+        bit7, _mm512_permutex2var_epi8(small.part[first], indices, small.part[first + 1]),
+        _mm512_permutex2var_epi8(small.part[first + 2], indices, small.part[first + 3]));
+}
+
+// Sixteen pixels from two groups' colours: each channel's entry by byte
+// permutations where its index is below 512, else read from the table.
 KESTONIA_AVX512_BYTES inline void toneSixteen(const float* groups, const SmallTable& small,
                                               const ToneTable& tone, std::uint32_t* pixels) {
     const __m512i r = toneIndices(channelOfTwo(groups, 0));
     const __m512i g = toneIndices(channelOfTwo(groups, 1));
     const __m512i b = toneIndices(channelOfTwo(groups, 2));
-    const __m512i limit = _mm512_set1_epi32(255);
+    const __m512i last = _mm512_set1_epi32(511);
     // Pixels with a channel past the small table's end.
-    const __mmask16 large = _mm512_cmpgt_epu32_mask(r, limit) | _mm512_cmpgt_epu32_mask(g, limit) |
-                            _mm512_cmpgt_epu32_mask(b, limit);
-    // Bytes 0 to 15 the reds' indices, 16 to 31 the greens', 32 to 47 the
-    // blues' (saturated: a large one is looked up again below).
-    __m512i indices = _mm512_castsi128_si512(_mm512_cvtusepi32_epi8(r));
-    indices = _mm512_inserti32x4(indices, _mm512_cvtusepi32_epi8(g), 1);
-    indices = _mm512_inserti32x4(indices, _mm512_cvtusepi32_epi8(b), 2);
-    const __m512i low = _mm512_permutex2var_epi8(small.quarter[0], indices, small.quarter[1]);
-    const __m512i high = _mm512_permutex2var_epi8(small.quarter[2], indices, small.quarter[3]);
-    const __m512i toned = _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
+    const __mmask16 large = _mm512_cmpgt_epu32_mask(r, last) | _mm512_cmpgt_epu32_mask(g, last) |
+                            _mm512_cmpgt_epu32_mask(b, last);
+    // Bytes 0 to 15 the low eight bits of the reds' indices, 16 to 31 the
+    // greens', 32 to 47 the blues'; their ninth bits in `upper`.
+    __m512i indices = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(r));
+    indices = _mm512_inserti32x4(indices, _mm512_cvtepi32_epi8(g), 1);
+    indices = _mm512_inserti32x4(indices, _mm512_cvtepi32_epi8(b), 2);
+    const __m512i bit8 = _mm512_set1_epi32(256);
+    const __mmask64 upper =
+        _cvtu64_mask64(_cvtmask16_u32(_mm512_test_epi32_mask(r, bit8)) |
+                       std::uint64_t{_cvtmask16_u32(_mm512_test_epi32_mask(g, bit8))} << 16 |
+                       std::uint64_t{_cvtmask16_u32(_mm512_test_epi32_mask(b, bit8))} << 32);
+    const __mmask64 bit7 = _mm512_movepi8_mask(indices);
+    const __m512i toned = _mm512_mask_blend_epi8(upper, lookUp(small, 0, indices, bit7),
+                                                 lookUp(small, 4, indices, bit7));
     // Pixel i is 0x00RRGGBB: its bytes blue (32 + i), green (16 + i), red (i), 0.
     alignas(64) static constexpr std::uint8_t order[64] = {
         32, 16, 0,  0, 33, 17, 1,  0, 34, 18, 2,  0, 35, 19, 3,  0, 36, 20, 4,  0, 37, 21,
@@ -88,7 +102,7 @@ KESTONIA_AVX512_BYTES void writePixelRowAvx512(const SampleRecord* samples, std:
                                                std::uint32_t* pixels) {
     const std::uint32_t end = colorPixelGroupsAvx2(samples, count, surfaces, colors);
     SmallTable small;
-    for (int q = 0; q < 4; ++q) small.quarter[q] = _mm512_loadu_si512(tone.data() + 64 * q);
+    for (int q = 0; q < 8; ++q) small.part[q] = _mm512_loadu_si512(tone.data() + 64 * q);
     std::uint32_t x = 0;
     for (; x + 2 * group <= end; x += 2 * group) toneSixteen(&colors[x].r, small, tone, pixels + x);
     if (x < end) toneEight(&colors[x].r, tone, pixels + x);
