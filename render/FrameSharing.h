@@ -198,14 +198,13 @@ public:
             return second;
         };
         std::uint32_t run = 0;
-        // A thread whose second band another took ends its share: that one
-        // reads the band's top row from this one's rows, which must stay.
-        while (takeFront(ranges[state.index], run)) {
-            if (!doRun(run)) return;
-        }
-        while (steal(run)) {
-            if (!doRun(run)) return;
-        }
+        // A thread whose second band another took starts no other run: that
+        // one reads the band's top row from this one's rows, which must stay.
+        // (No run is left to start by then anyway.) It may still fill other
+        // runs' second bands below, which use only the rows before that one.
+        bool lost = false;
+        while (!lost && takeFront(ranges[state.index], run)) lost = !doRun(run);
+        while (!lost && steal(run)) lost = !doRun(run);
         // The second bands not yet begun of the runs under way. All their grid
         // rows are done once the middle one is: a run's owner finishes both
         // boundary rows before it. A run whose owner is still tracing its

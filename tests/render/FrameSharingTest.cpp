@@ -192,6 +192,60 @@ TEST(FrameSharing, TheSecondBandOfASlowRunIsTakenByAnother) {
     EXPECT_EQ(sharing.lastFrameCounters().cameraRays, 4u);
 }
 
+// A thread whose second band another took goes on with a third run's second
+// band, in rows of its own that leave the taken band's top row alone.
+TEST(FrameSharing, AThreadThatLostItsSecondBandTakesAnother) {
+    using namespace std::chrono_literals;
+    const std::uint32_t gridHeight = 24;  // 6 bands, 3 runs: one for each thread
+    FrameSharing sharing(5, gridHeight, 4);
+    sharing.setThreadCount(3);
+    std::vector<std::atomic<int>> bandTasks(gridHeight + 1);
+    std::vector<std::atomic<int>> filledBy(gridHeight + 1);
+    std::atomic<int> overwritten{0};
+    std::atomic<bool> run1InFirstBand{false};
+    // Each row carries its number while it is still to be read.
+    const auto mark = [](SampleRecord* row, std::uint32_t y) { row[0].u = static_cast<float>(y); };
+    const auto marked = [](const SampleRecord* row, std::uint32_t y) {
+        return row[0].u == static_cast<float>(y);
+    };
+    auto body = [&](FrameSharing::ThreadState& state) {
+        sharing.shareBands(
+            state,
+            [&](std::uint32_t y, SampleRecord* row) {
+                mark(row, y);
+                // Run 0's owner is slow to reach its middle row...
+                if (y == 0) std::this_thread::sleep_for(100ms);
+            },
+            [&](std::uint32_t y, const FrameSharing::RunRows& rows) {
+                filledBy[y].store(static_cast<int>(state.index));
+                bandTasks[y].fetch_add(1);
+                for (std::uint32_t k = 1; k < 4; ++k) mark(rows.row(y + k), y + k);
+                // ... and slower still in its first band.
+                if (y == 0) std::this_thread::sleep_for(500ms);
+                // Run 2's owner takes run 1's second band while run 1's owner
+                // is in its first one; that one then loses it, and run 0's
+                // second band is offered by then.
+                if (y == 8) {
+                    run1InFirstBand.store(true);
+                    std::this_thread::sleep_for(250ms);
+                }
+                if (y == 20) {
+                    while (!run1InFirstBand.load()) std::this_thread::yield();
+                }
+                // Keeps run 2's owner away from run 0's second band.
+                if (y == 12) std::this_thread::sleep_for(700ms);
+                if (!marked(rows.row(y), y) || !marked(rows.row(y + 4), y + 4)) {
+                    overwritten.fetch_add(1);
+                }
+            });
+    };
+    sharing.runFrame(body, false);
+    for (std::uint32_t y = 0; y + 4 <= gridHeight; y += 4) EXPECT_EQ(bandTasks[y].load(), 1) << y;
+    EXPECT_EQ(filledBy[12].load(), 2);
+    EXPECT_EQ(filledBy[4].load(), 1);
+    EXPECT_EQ(overwritten.load(), 0);
+}
+
 // A frame begun while the calling thread is away (showing the frame before):
 // the others take its range too, and it takes what is left when it comes.
 TEST(FrameSharing, ABegunFrameIsDrawnWhileTheCallerIsAway) {
