@@ -27,7 +27,7 @@ KESTONIA_AVX512 inline __m512 all(const float* v) { return all(_mm_load_ps(v)); 
 // permutation instead of four broadcasts and three insertions.
 KESTONIA_AVX512 inline __m512 quarters(const float* values) {
     const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    return _mm512_permutexvar_ps(spread, all(values));
+    return _mm512_maskz_permutexvar_ps(everyLane, spread, all(values));
 }
 
 // `lanes` has the block's lanes in every quarter; false when they all miss.

@@ -11,21 +11,28 @@
 namespace {
 
 constexpr std::uint32_t group = 8;
+// The zero-masking forms, whose unused source is zero rather than undefined
+// (which GCC reads as uninitialised); every lane is kept.
+constexpr __mmask16 everyLane = 0xffff;
+constexpr __mmask8 everyPair = 0xff;
 
 // Channel `channel` (0 red, 1 green, 2 blue) of two groups of eight, one after the other.
 KESTONIA_AVX512_BYTES inline __m512 channelOfTwo(const float* groups, int channel) {
     const __m256 first = _mm256_loadu_ps(groups + channel * group);
     const __m256 second = _mm256_loadu_ps(groups + 4 * group + channel * group);
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(first)),
-                                               _mm256_castps_pd(second), 1));
+    const __m512d low =
+        _mm512_maskz_insertf64x4(everyPair, _mm512_setzero_pd(), _mm256_castps_pd(first), 0);
+    return _mm512_castpd_ps(
+        _mm512_maskz_insertf64x4(everyPair, low, _mm256_castps_pd(second), 1));
 }
 
 // ToneTable::indexOf in every lane: maxps and minps return their second
 // operand when the first is NaN, which sends a NaN channel to 0.
 KESTONIA_AVX512_BYTES inline __m512i toneIndices(__m512 channel) {
     const __m512 scaled = _mm512_mul_ps(channel, _mm512_set1_ps(255.0f));
-    const __m512 low = _mm512_max_ps(scaled, _mm512_setzero_ps());
-    return _mm512_cvttps_epi32(_mm512_min_ps(low, _mm512_set1_ps(65535.0f)));
+    const __m512 low = _mm512_maskz_max_ps(everyLane, scaled, _mm512_setzero_ps());
+    return _mm512_maskz_cvttps_epi32(everyLane,
+                                     _mm512_maskz_min_ps(everyLane, low, _mm512_set1_ps(65535.0f)));
 }
 
 // The table's first 512 entries, eight registers of 64.
@@ -55,9 +62,12 @@ KESTONIA_AVX512_BYTES inline void toneSixteen(const float* groups, const SmallTa
                             _mm512_cmpgt_epu32_mask(b, last);
     // Bytes 0 to 15 the low eight bits of the reds' indices, 16 to 31 the
     // greens', 32 to 47 the blues'; their ninth bits in `upper`.
-    __m512i indices = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(r));
-    indices = _mm512_inserti32x4(indices, _mm512_cvtepi32_epi8(g), 1);
-    indices = _mm512_inserti32x4(indices, _mm512_cvtepi32_epi8(b), 2);
+    __m512i indices = _mm512_maskz_inserti32x4(everyLane, _mm512_setzero_si512(),
+                                               _mm512_maskz_cvtepi32_epi8(everyLane, r), 0);
+    indices = _mm512_maskz_inserti32x4(everyLane, indices,
+                                       _mm512_maskz_cvtepi32_epi8(everyLane, g), 1);
+    indices = _mm512_maskz_inserti32x4(everyLane, indices,
+                                       _mm512_maskz_cvtepi32_epi8(everyLane, b), 2);
     const __m512i bit8 = _mm512_set1_epi32(256);
     const __mmask64 upper =
         _cvtu64_mask64(_cvtmask16_u32(_mm512_test_epi32_mask(r, bit8)) |
