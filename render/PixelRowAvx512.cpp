@@ -6,8 +6,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#define KESTONIA_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
 namespace {
 
 constexpr std::uint32_t group = 8;
@@ -49,6 +47,13 @@ KESTONIA_AVX512_BYTES inline __m512i lookUp(const SmallTable& small, int first, 
         _mm512_permutex2var_epi8(small.part[first + 2], indices, small.part[first + 3]));
 }
 
+// Pixel i of consecutive groups' colours, looked up channel by channel.
+inline std::uint32_t groupPixel(const float* groups, std::uint32_t i, const ToneTable& tone) {
+    const float* const g8 = groups + (i / group) * 4 * group;
+    const std::uint32_t k = i % group;
+    return tone.pixel(Color4{g8[k], g8[group + k], g8[2 * group + k], 0.0f});
+}
+
 // Sixteen pixels from two groups' colours: each channel's entry by byte
 // permutations where its index is below 512, else read from the table.
 KESTONIA_AVX512_BYTES inline void toneSixteen(const float* groups, const SmallTable& small,
@@ -85,17 +90,8 @@ KESTONIA_AVX512_BYTES inline void toneSixteen(const float* groups, const SmallTa
     _mm512_storeu_si512(pixels, _mm512_maskz_permutexvar_epi8(
                                     noAlpha, _mm512_load_si512(order), toned));
     for (unsigned lanes = large; lanes != 0; lanes &= lanes - 1) {
-        const int i = __builtin_ctz(lanes);
-        const float* const g8 = groups + (i / group) * 4 * group;
-        const int k = i % static_cast<int>(group);
-        pixels[i] = tone.pixel(Color4{g8[k], g8[group + k], g8[2 * group + k], 0.0f});
-    }
-}
-
-// The same for one group of eight, pixel by pixel.
-inline void toneEight(const float* g8, const ToneTable& tone, std::uint32_t* pixels) {
-    for (std::uint32_t k = 0; k < group; ++k) {
-        pixels[k] = tone.pixel(Color4{g8[k], g8[group + k], g8[2 * group + k], 0.0f});
+        const std::uint32_t i = static_cast<std::uint32_t>(__builtin_ctz(lanes));
+        pixels[i] = groupPixel(groups, i, tone);
     }
 }
 
@@ -115,7 +111,8 @@ KESTONIA_AVX512_BYTES void writePixelRowAvx512(const SampleRecord* samples, std:
     for (int q = 0; q < 8; ++q) small.part[q] = _mm512_loadu_si512(tone.data() + 64 * q);
     std::uint32_t x = 0;
     for (; x + 2 * group <= end; x += 2 * group) toneSixteen(&colors[x].r, small, tone, pixels + x);
-    if (x < end) toneEight(&colors[x].r, tone, pixels + x);
+    // A last group of eight, pixel by pixel.
+    for (std::uint32_t i = 0; x + i < end; ++i) pixels[x + i] = groupPixel(&colors[x].r, i, tone);
     writePixelsOneByOne(samples, end, count, surfaces, tone, pixels);
 }
 #endif

@@ -14,6 +14,8 @@ enum class SimdTarget { Sse2, Avx2, Avx512 };
 // stays at the base, so that nothing the file shares with others needs more.
 #define KESTONIA_AVX2 __attribute__((target("avx2")))
 #define KESTONIA_AVX512 __attribute__((target("avx512f")))
+// AVX-512 with its byte instructions, which not every AVX-512 processor has.
+#define KESTONIA_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 // "sse2", "avx2" or "avx512".
 std::string_view simdTargetName(SimdTarget target);
