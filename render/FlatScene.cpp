@@ -6,6 +6,7 @@
 #include "material/BumpedTexture.h"
 #include "material/Material.h"
 #include "material/Texture.h"
+#include "render/UniformSurface.h"
 
 FlatScene::FlatScene()
     : shadowWalk(shadowPacketWalk(widestSimdTarget())),
@@ -37,7 +38,7 @@ void FlatScene::build(const SceneObject& member) {
             // from one may not. A plain material ignores the coordinates
             // altogether, and none of them varies its coefficients.
             const std::type_info& kind = typeid(*object->material);
-            entries[node].uniformSurface = kind == typeid(PlainMaterial);
+            entries[node].uniformSurface = isUniformSurface(*object->material);
             if (kind == typeid(PlainMaterial) || kind == typeid(Material) ||
                 kind == typeid(Texture) || kind == typeid(BumpedTexture)) {
                 entries[node].fixedCoefficients = true;

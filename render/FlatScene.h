@@ -84,7 +84,7 @@ public:
                      const OriginTerms& terms, Hit* out) const;
     // Inline with the kinds' own, so that the record reaches the shader in
     // registers: written field by field and read back whole, it stalled the
-    // loads that read it.
+    // loads that read it. A ball of a uniform surface has no coordinates (0, 0).
     HitRecord hitAt(Node node, const Ray& ray, float distance) const;
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,
                          const OriginTerms* terms = nullptr) const;
@@ -160,7 +160,12 @@ inline HitRecord FlatScene::hitAt(Node node, const Ray& ray, float distance) con
     const Entry& entry = entries[node];
     switch (entry.kind) {
         case Kind::World: return static_cast<const World*>(entry.object)->hitAt(ray, distance);
-        case Kind::Sphere: return static_cast<const Sphere*>(entry.object)->hitAt(ray, distance);
+        case Kind::Sphere: {
+            // The glass ball's are more than half of a frame's hits on balls.
+            const Sphere* sphere = static_cast<const Sphere*>(entry.object);
+            return entry.uniformSurface ? sphere->surfaceAt(ray, distance)
+                                        : sphere->hitAt(ray, distance);
+        }
         case Kind::Plane: return static_cast<const Plane*>(entry.object)->hitAt(ray, distance);
         case Kind::Other: break;
     }

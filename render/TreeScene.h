@@ -6,7 +6,9 @@
 #include "material/Material.h"
 #include "core/Ray.h"
 #include "render/ShadowPacket.h"
+#include "render/UniformSurface.h"
 #include "scene/SceneObject.h"
+#include "scene/Sphere.h"
 
 // The object tree itself as the shader's scene: every query goes to the data
 // model's own walks and virtual operations. The flat copy answers the same
@@ -36,7 +38,12 @@ public:
         const HitResult hit = medium->closestHit(ray);
         return {hit.object, hit.distance};
     }
+    // A ball of a uniform surface has no coordinates (0, 0), as in the flat copy.
     HitRecord hitAt(Node node, const Ray& ray, float distance) const {
+        const auto* sphere = dynamic_cast<const Sphere*>(node);
+        if (sphere != nullptr && node->material != nullptr && isUniformSurface(*node->material)) {
+            return sphere->surfaceAt(ray, distance);
+        }
         return node->hitAt(ray, distance);
     }
     Color4 transmittance(Node node, const Ray& ray, float maxDistance,

@@ -19,6 +19,10 @@ public:
     // u goes once around the z axis (0.5 toward +y, the seam toward -y), v from
     // the +z pole (0) to the -z pole (1).
     HitRecord hitAt(const Ray& ray, float distance) const override;
+    // The same record without the texture coordinates (left at 0), for a
+    // surface that answers the same everywhere: they cost an arc cosine and
+    // an arc tangent.
+    HitRecord surfaceAt(const Ray& ray, float distance) const;
 };
 
 // Defined here so that callers who know the kind get them inlined.
@@ -41,21 +45,25 @@ inline float Sphere::intersect(const Ray& ray) const {
     return L2 <= r2 ? b + t : b - t;
 }
 
-inline HitRecord Sphere::hitAt(const Ray& ray, float d) const {
+inline HitRecord Sphere::surfaceAt(const Ray& ray, float d) const {
     if (d <= hitEpsilon) return {};
-    const Vector4 P = ray.pointAt(d);
-    const Vector4 N = scale(P - position, 1.0f / size);
+    HitRecord hit;
+    hit.point = ray.pointAt(d);
+    hit.normal = scale(hit.point - position, 1.0f / size);
+    hit.distance = d;
+    hit.object = this;
+    hit.hit = true;
+    return hit;
+}
+
+inline HitRecord Sphere::hitAt(const Ray& ray, float d) const {
+    HitRecord hit = surfaceAt(ray, d);
+    if (!hit.hit) return hit;
+    const Vector4& N = hit.normal;
     // Rounding at the poles can push N.z just past 1, where acos is NaN.
     const float theta = roundedAcos(std::clamp(N.z, -1.0f, 1.0f));
     const float phi = roundedAtan2(N.x, N.y);
-
-    HitRecord hit;
-    hit.point = P;
-    hit.normal = N;
-    hit.distance = d;
     hit.u = phi * 0.15915494f + 0.5f;
     hit.v = theta * 0.31830987f;
-    hit.object = this;
-    hit.hit = true;
     return hit;
 }

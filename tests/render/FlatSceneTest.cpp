@@ -10,6 +10,7 @@
 #include "render/ClosestPacket.h"
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
+#include "render/TreeScene.h"
 #include "tests/render/SimdTargets.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
@@ -232,6 +233,43 @@ TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
         expectSameClosestPackets(family, seed + 300);
         ++seed;
     }
+}
+
+// A ball of a plain material keeps no texture coordinates, in the flat copy
+// and in the tree alike; any other ball's are its own, even one whose
+// material derives from the plain one (the striped glass).
+TEST(FlatScene, OnlyAPlainBallLeavesItsCoordinatesOut) {
+    PlainMaterial plain({}, {1, 1, 1, 1}, 0, 1, 0, 0, 0, 0, 0);
+    StripedGlass striped;
+    World world(&plain, 1.0f);
+    const Sphere* plainBall = static_cast<const Sphere*>(
+        world.addChild(std::make_unique<Sphere>(Vector4{0, 40, 0, 1}, 10.0f, &plain, 1.5f), true));
+    const Sphere* stripedBall = static_cast<const Sphere*>(world.addChild(
+        std::make_unique<Sphere>(Vector4{0, -40, 0, 1}, 10.0f, &striped, 1.5f), true));
+    FlatScene flat;
+    flat.build(world);
+    const TreeScene tree;
+    // Off the axes, so that neither coordinate is 0 on its own.
+    const Vector4 origin{7, 3, 30, 1};
+    for (const Sphere* ball : {plainBall, stripedBall}) {
+        const Ray ray(origin, ball->position - origin, 1, 1.0f);
+        const float distance = ball->intersect(ray);
+        ASSERT_GT(distance, hitEpsilon);
+        const HitRecord own = ball->hitAt(ray, distance);
+        ASSERT_TRUE(own.u != 0.0f && own.v != 0.0f);
+        const HitRecord kept = ball == plainBall ? ball->surfaceAt(ray, distance) : own;
+        for (const HitRecord& hit :
+             {flat.hitAt(flat.find(ball), ray, distance), tree.hitAt(ball, ray, distance)}) {
+            EXPECT_TRUE(hit.hit && hit.object == ball);
+            EXPECT_TRUE(sameBits(hit.u, kept.u) && sameBits(hit.v, kept.v));
+            EXPECT_TRUE(sameBits(hit.point.x, own.point.x) && sameBits(hit.point.y, own.point.y) &&
+                        sameBits(hit.point.z, own.point.z) &&
+                        sameBits(hit.normal.x, own.normal.x) &&
+                        sameBits(hit.normal.y, own.normal.y) &&
+                        sameBits(hit.normal.z, own.normal.z));
+        }
+    }
+    EXPECT_EQ(plainBall->surfaceAt(Ray(origin, {0, 1, 0, 0}, 1, 1.0f), 0.0f).hit, false);
 }
 
 // Built from a child, the copy still holds the whole tree: the child's parent
