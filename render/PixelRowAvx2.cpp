@@ -69,26 +69,35 @@ KESTONIA_AVX2 inline Channels texels(const TexelLookup& t, __m256 u, __m256 v) {
     return {byteChannel(bytes, 0), byteChannel(bytes, 8), byteChannel(bytes, 16)};
 }
 
-// The colours of eight samples that show `surface`, and `secondary` (null
-// for none), both image lookups, as eight reds, eight greens and eight blues
+// The colours of eight samples from `source` at their coordinates: a uniform
+// surface's colour in every lane, as the scalar lookup answers it.
+KESTONIA_AVX2 inline Channels surfaceChannels(const SurfaceColors::Source& source, __m256 u,
+                                              __m256 v) {
+    if (source.image != nullptr) return texels(*source.image, u, v);
+    const Color4& c = *source.uniform;
+    return {_mm256_set1_ps(c.r), _mm256_set1_ps(c.g), _mm256_set1_ps(c.b)};
+}
+
+// The colours of eight samples that show `surface`, and `secondary` (none
+// for no secondary object), as eight reds, eight greens and eight blues
 // from `out` on.
-KESTONIA_AVX2 inline void colorEight(const SampleRecord* s, const TexelLookup& surface,
-                                     const TexelLookup* secondary, float* out) {
+KESTONIA_AVX2 inline void colorEight(const SampleRecord* s, const SurfaceColors::Source& surface,
+                                     const SurfaceColors::Source& secondary, float* out) {
     // A record's second four floats are its object and (u, v), its fourth
     // four the secondary object and (u, v).
     __m256 v;
     const Channels uv = transposed(s, 4, &v);
     Channels c = transposed(s, 0);
-    if (secondary != nullptr) {
+    if (secondary.known()) {
         __m256 sv;
         const Channels suv = transposed(s, 12, &sv);
         const Channels light = transposed(s, 8);
-        const Channels t = texels(*secondary, suv.b, sv);
+        const Channels t = surfaceChannels(secondary, suv.b, sv);
         c.r = _mm256_add_ps(c.r, _mm256_mul_ps(light.r, t.r));
         c.g = _mm256_add_ps(c.g, _mm256_mul_ps(light.g, t.g));
         c.b = _mm256_add_ps(c.b, _mm256_mul_ps(light.b, t.b));
     }
-    const Channels t = texels(surface, uv.b, v);
+    const Channels t = surfaceChannels(surface, uv.b, v);
     _mm256_storeu_ps(out, _mm256_mul_ps(c.r, t.r));
     _mm256_storeu_ps(out + lanes, _mm256_mul_ps(c.g, t.g));
     _mm256_storeu_ps(out + 2 * lanes, _mm256_mul_ps(c.b, t.b));
@@ -146,13 +155,13 @@ KESTONIA_AVX2 std::uint32_t colorPixelGroupsAvx2(const SampleRecord* samples, st
         for (std::uint32_t i = 1; i < lanes && same; ++i) {
             same = s[i].object == object && s[i].secondaryObject == secondaryObject;
         }
-        const TexelLookup* const surface = same ? surfaceColor.direct(object) : nullptr;
-        const TexelLookup* const secondary =
-            surface != nullptr && secondaryObject != nullptr
-                ? secondarySurfaceColor.direct(secondaryObject)
-                : nullptr;
-        if (surface != nullptr && (secondaryObject == nullptr || secondary != nullptr)) {
-            colorEight(s, *surface, secondary, group);
+        const SurfaceColors::Source surface =
+            same ? surfaceColor.source(object) : SurfaceColors::Source{};
+        const SurfaceColors::Source secondary = surface.known() && secondaryObject != nullptr
+                                                    ? secondarySurfaceColor.source(secondaryObject)
+                                                    : SurfaceColors::Source{};
+        if (surface.known() && (secondaryObject == nullptr || secondary.known())) {
+            colorEight(s, surface, secondary, group);
             continue;
         }
         // Edges between surfaces, and materials that must be asked: pixel by pixel.

@@ -4,6 +4,7 @@
 
 #include "material/BumpedTexture.h"
 #include "render/FlatScene.h"
+#include "render/UniformSurface.h"
 #include "scene/SceneObject.h"
 
 void SurfaceColors::build(const FlatScene& scene) {
@@ -11,12 +12,15 @@ void SurfaceColors::build(const FlatScene& scene) {
     for (FlatScene::Node node = 0; node < scene.size(); ++node) {
         const SceneObject* object = scene.object(node);
         const Material* material = object->material;
-        Entry entry{object, material, false, {}};
+        Entry entry{object, material, false, false, {}, {}};
         // Only these two kinds answer getColor with the texture's lookup; a
         // class derived from them may answer otherwise and keeps its call.
         const std::type_info& kind = typeid(*material);
         if (kind == typeid(Texture) || kind == typeid(BumpedTexture)) {
             entry.direct = dynamic_cast<const Texture*>(material)->texelLookup(entry.lookup);
+        } else if (isUniformSurface(*material)) {
+            entry.uniform = true;
+            entry.color = material->getColor(0.0f, 0.0f);
         }
         entries.push_back(entry);
     }

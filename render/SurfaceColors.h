@@ -14,16 +14,30 @@ class SceneObject;
 // The surface colour of each object of a frame's scene at (u, v), exactly as
 // its material's getColor answers. The output pass asks for two colours per
 // pixel; for a plain image texture (the demo's walls, floor, ceiling and
-// marble) the table holds the texture's own lookup, which saves the virtual
-// call through the material's virtual base, and any other material is asked
-// through getColor. Rebuilt with the flat scene at the start of every frame;
-// only read while the frame is drawn, by any number of threads.
+// marble) the table holds the texture's own lookup, for a uniform surface
+// (the glass ball) its one colour, which saves the virtual call through the
+// material (and, for the texture, its virtual base), and any other material
+// is asked through getColor. Rebuilt with the flat scene at the start of
+// every frame; only read while the frame is drawn, by any number of threads.
 class SurfaceColors {
+public:
+    // How an object's colour is found without asking its material: by one
+    // image lookup, or as one colour everywhere; neither where it must be asked.
+    struct Source {
+        const TexelLookup* image = nullptr;
+        const Color4* uniform = nullptr;
+
+        bool known() const { return image != nullptr || uniform != nullptr; }
+    };
+
+private:
     struct Entry {
         const SceneObject* object;
         const Material* material;
         bool direct;
+        bool uniform;
         TexelLookup lookup;
+        Color4 color;
     };
 
 public:
@@ -38,14 +52,18 @@ public:
         // r, g and b of the colour in the first three lanes.
         __m128 operator()(const SceneObject* object, float u, float v) {
             if (!seek(object)) return inLanes(askMaterial(object, u, v));
-            return last->direct ? last->lookup.lanes(u, v)
-                                : inLanes(last->material->getColor(u, v));
+            if (last->direct) return last->lookup.lanes(u, v);
+            if (last->uniform) return inLanes(last->color);
+            return inLanes(last->material->getColor(u, v));
         }
 
-        // The image lookup that gives the object's colour, or null where its
-        // material must be asked (or it is not in the table).
-        const TexelLookup* direct(const SceneObject* object) {
-            return seek(object) && last->direct ? &last->lookup : nullptr;
+        // How the object's colour is found, if its material need not be asked
+        // (and it is in the table).
+        Source source(const SceneObject* object) {
+            if (!seek(object)) return {};
+            if (last->direct) return {&last->lookup, nullptr};
+            if (last->uniform) return {nullptr, &last->color};
+            return {};
         }
 
     private:
