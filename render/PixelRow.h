@@ -26,7 +26,8 @@ void writePixelRowSse2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
 // Eight pixels at a time where they show the same surfaces through image
-// lookups (93 % of a frame's groups of eight).
+// lookups or one colour everywhere (the glass ball); by image lookups alone,
+// 93 % of a frame's groups of eight.
 void writePixelRowAvx2(const SampleRecord* samples, std::uint32_t count,
                        const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,
                        std::uint32_t* pixels);
