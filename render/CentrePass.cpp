@@ -1,4 +1,5 @@
-#include "render/Interpolation.h"
+#include <algorithm>
+
 #include "render/Renderer.h"
 
 // The cell centres of row y at one refinement step, from the four edge
@@ -7,20 +8,15 @@ void Renderer::centres(FrameContext& frame, std::uint32_t y, std::uint32_t step,
                        const SampleRecord* above, SampleRecord* row, const SampleRecord* below) {
     const std::uint32_t half = step / 2;
     if (y + half > gridHeight) return;
-    // A local, because the compiler cannot tell that the stores leave it alone.
-    const std::uint32_t end = gridWidth;
+    // The points x = half, half + step, ... whose right neighbour is in the grid.
+    const std::uint32_t points = gridWidth >= step ? (gridWidth - step) / step + 1 : 0;
     PointQueue queue;
-    for (std::uint32_t x = half; x + half <= end; x += step) {
-        const SampleRecord& left = row[x - half];
-        const SampleRecord& right = row[x + half];
-        if (centreAgrees(left, right, above[x], below[x])) {
-            fillCentre(row[x], left, right, above[x], below[x]);
-            ++frame.counters->interpolatedPoints;
-            noteClass(x, y, SampleClass::Interpolated);
-        } else {
-            queuePoint(frame, queue, x, y, row);
-            noteClass(x, y, tracedAtStep(step));
-        }
+    for (std::uint32_t first = 0; first < points; first += rowFillMaxPoints) {
+        const std::uint32_t count = std::min(points - first, rowFillMaxPoints);
+        const std::uint32_t x = half + first * step;
+        const std::uint64_t traced = fillRow.centres(row + x - half, row + x + half, above + x,
+                                                     below + x, row + x, step, count);
+        takeDecided(frame, queue, x, step, count, traced, y, row);
     }
     traceQueued(frame, queue, y, row);
 }

@@ -1,4 +1,5 @@
-#include "render/Interpolation.h"
+#include <algorithm>
+
 #include "render/Renderer.h"
 
 // The midpoints of cell edges at one refinement step, read only from the
@@ -8,20 +9,15 @@
 void Renderer::horizontalMidpoints(FrameContext& frame, std::uint32_t R, std::uint32_t step,
                                    SampleRecord* row) {
     const std::uint32_t half = step / 2;
-    // A local, because the compiler cannot tell that the stores leave it alone.
-    const std::uint32_t end = gridWidth;
+    // The points x = half, half + step, ... short of the grid's width.
+    const std::uint32_t points = gridWidth > half ? (gridWidth - half + step - 1) / step : 0;
     PointQueue queue;
-    for (std::uint32_t x = half; x < end; x += step) {
-        const SampleRecord& left = row[x - half];
-        const SampleRecord& right = row[x + half];
-        if (agree(left, right)) {
-            fillMidpoint(row[x], left, right);
-            ++frame.counters->interpolatedPoints;
-            noteClass(x, R, SampleClass::Interpolated);
-        } else {
-            queuePoint(frame, queue, x, R, row);
-            noteClass(x, R, tracedAtStep(step));
-        }
+    for (std::uint32_t first = 0; first < points; first += rowFillMaxPoints) {
+        const std::uint32_t count = std::min(points - first, rowFillMaxPoints);
+        const std::uint32_t x = half + first * step;
+        const std::uint64_t traced =
+            fillRow.midpoints(row + x - half, row + x + half, row + x, step, count);
+        takeDecided(frame, queue, x, step, count, traced, R, row);
     }
     traceQueued(frame, queue, R, row);
 }
@@ -33,17 +29,14 @@ void Renderer::verticalMidpoints(FrameContext& frame, std::uint32_t R, std::uint
                                  const SampleRecord* below) {
     const std::uint32_t half = step / 2;
     if (R + half >= gridHeight) return;
-    const std::uint32_t end = gridWidth;
+    // The points x = 0, step, ... up to the grid's width.
+    const std::uint32_t points = gridWidth / step + 1;
     PointQueue queue;
-    for (std::uint32_t x = 0; x <= end; x += step) {
-        if (agree(above[x], below[x])) {
-            fillMidpoint(row[x], above[x], below[x]);
-            ++frame.counters->interpolatedPoints;
-            noteClass(x, R + half, SampleClass::Interpolated);
-        } else {
-            queuePoint(frame, queue, x, R + half, row);
-            noteClass(x, R + half, tracedAtStep(step));
-        }
+    for (std::uint32_t first = 0; first < points; first += rowFillMaxPoints) {
+        const std::uint32_t count = std::min(points - first, rowFillMaxPoints);
+        const std::uint32_t x = first * step;
+        const std::uint64_t traced = fillRow.midpoints(above + x, below + x, row + x, step, count);
+        takeDecided(frame, queue, x, step, count, traced, R + half, row);
     }
     traceQueued(frame, queue, R + half, row);
 }

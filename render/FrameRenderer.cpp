@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "display/DisplayWindow.h"
 #include "render/Renderer.h"
@@ -105,6 +106,22 @@ void Renderer::queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t 
                           std::uint32_t y, SampleRecord* row) {
     queue.xs[queue.size++] = x;
     if (queue.size == PointQueue::capacity) traceQueued(frame, queue, y, row);
+}
+
+void Renderer::takeDecided(FrameContext& frame, PointQueue& queue, std::uint32_t x,
+                           std::uint32_t step, std::uint32_t count, std::uint64_t traced,
+                           std::uint32_t y, SampleRecord* row) {
+    frame.counters->interpolatedPoints += count - static_cast<std::uint32_t>(std::popcount(traced));
+    if (frameClasses) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            noteClass(x + k * step, y,
+                      (traced >> k & 1) != 0 ? tracedAtStep(step) : SampleClass::Interpolated);
+        }
+    }
+    for (; traced != 0; traced &= traced - 1) {
+        queuePoint(frame, queue, x + static_cast<std::uint32_t>(std::countr_zero(traced)) * step, y,
+                   row);
+    }
 }
 
 void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y,

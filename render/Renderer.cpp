@@ -45,6 +45,7 @@ void Renderer::setSimdTarget(SimdTarget target) {
     simdTarget = target;
     flatScene.setSimdTarget(target);
     writePixelRow = pixelRowWriter(target);
+    fillRow = rowFill(target);
 }
 
 void Renderer::setThreadCount(std::uint32_t count) { sharing.setThreadCount(count); }

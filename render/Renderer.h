@@ -11,6 +11,7 @@
 #include "render/PixelRow.h"
 #include "render/PointQueue.h"
 #include "render/RayCounters.h"
+#include "render/RowFill.h"
 #include "render/SampleClass.h"
 #include "render/SampleRecord.h"
 #include "render/SimdTarget.h"
@@ -182,6 +183,11 @@ private:
     // Adds point x of row y to the queue, tracing the queue when it is full.
     void queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t x, std::uint32_t y,
                     SampleRecord* row);
+    // After a fill decided `count` points of row y from x on, `step` apart:
+    // counts and notes them, and queues those it left to trace (bits of `traced`).
+    void takeDecided(FrameContext& frame, PointQueue& queue, std::uint32_t x, std::uint32_t step,
+                     std::uint32_t count, std::uint64_t traced, std::uint32_t y,
+                     SampleRecord* row);
     // Traces every queued point of row y into `row` and empties the queue.
     void traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y, SampleRecord* row);
     void noteClass(std::uint32_t x, std::uint32_t y, SampleClass kind) {
@@ -239,5 +245,6 @@ private:
     bool traceAll = false;
     SimdTarget simdTarget = widestSimdTarget();
     PixelRowWriter writePixelRow = pixelRowWriter(simdTarget);
+    RowFill fillRow = rowFill(simdTarget);
     FrameSharing sharing;
 };
