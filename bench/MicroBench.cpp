@@ -8,6 +8,7 @@
 #include "material/Material.h"
 #include "render/FlatScene.h"
 #include "render/Renderer.h"
+#include "render/RowFill.h"
 #include "render/ShadowPacket.h"
 #include "render/SimdTarget.h"
 #include "scene/Plane.h"
@@ -191,6 +192,42 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
 BENCHMARK_CAPTURE(ShadowPacket, sse2_4_lanes, SimdTarget::Sse2);
 BENCHMARK_CAPTURE(ShadowPacket, avx2_8_lanes, SimdTarget::Avx2);
 BENCHMARK_CAPTURE(ShadowPacket, avx512_16_lanes, SimdTarget::Avx512);
+
+// A row of 640 centre points at the finest step, from neighbours that all
+// agree (the common case: most of a frame's points are filled), on each
+// target. Per point.
+void RowCentres(benchmark::State& state, SimdTarget target) {
+    if (!simdTargetSupported(target)) {
+        state.SkipWithError("this processor lacks the target");
+        return;
+    }
+    const RowFill fill = rowFill(target);
+    constexpr std::uint32_t points = 640;
+    const DemoRoom room;
+    const SceneObject* const wall = &room.world;
+    std::vector<SampleRecord> above(points * 2 + 1), row(points * 2 + 1), below(points * 2 + 1);
+    for (std::uint32_t x = 0; x < row.size(); ++x) {
+        for (std::vector<SampleRecord>* r : {&above, &row, &below}) {
+            SampleRecord& s = (*r)[x];
+            s.color = {0.3f + 0.0001f * static_cast<float>(x), 0.2f, 0.1f, 0.0f};
+            s.object = wall;
+            s.u = static_cast<float>(x);
+            s.v = 7.0f;
+        }
+    }
+    for (auto _ : state) {
+        for (std::uint32_t first = 0; first < points; first += rowFillMaxPoints) {
+            const std::size_t x = 1 + std::size_t{first} * 2;
+            benchmark::DoNotOptimize(fill.centres(&row[x - 1], &row[x + 1], &above[x], &below[x],
+                                                  &row[x], 2, rowFillMaxPoints));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * points);
+}
+BENCHMARK_CAPTURE(RowCentres, sse2, SimdTarget::Sse2);
+BENCHMARK_CAPTURE(RowCentres, avx2, SimdTarget::Avx2);
+BENCHMARK_CAPTURE(RowCentres, avx512, SimdTarget::Avx512);
 
 void CameraRay(benchmark::State& state) {
     ptc::KitSettings kit;
