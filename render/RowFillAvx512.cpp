@@ -21,10 +21,13 @@ constexpr __mmask8 objectWords = 0x44;
 
 KESTONIA_AVX512 inline __m512 load(const SampleRecord& s) { return _mm512_load_ps(&s); }
 
+// The record's colour. The zero-masking extraction, whose unused source is
+// zero rather than undefined (which GCC reads as uninitialised).
+KESTONIA_AVX512 inline __m128 colorOf(__m512 v) { return _mm512_maskz_extractf32x4_ps(0xf, v, 0); }
+
 // colorDifference: (|dr| + |dg|) + |db|.
 KESTONIA_AVX512 inline float colorDifference(__m512 a, __m512 b) {
-    const __m128 d = _mm_andnot_ps(
-        _mm_set1_ps(-0.0f), _mm_sub_ps(_mm512_castps512_ps128(a), _mm512_castps512_ps128(b)));
+    const __m128 d = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(colorOf(a), colorOf(b)));
     return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, 1)), _mm_movehl_ps(d, d)));
 }
 
