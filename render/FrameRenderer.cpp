@@ -111,17 +111,19 @@ void Renderer::queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t 
 void Renderer::takeDecided(FrameContext& frame, PointQueue& queue, std::uint32_t x,
                            std::uint32_t step, std::uint32_t count, std::uint64_t traced,
                            std::uint32_t y, SampleRecord* row) {
-    frame.counters->interpolatedPoints += count - static_cast<std::uint32_t>(std::popcount(traced));
     if (frameClasses) {
         for (std::uint32_t k = 0; k < count; ++k) {
             noteClass(x + k * step, y,
                       (traced >> k & 1) != 0 ? tracedAtStep(step) : SampleClass::Interpolated);
         }
     }
-    for (; traced != 0; traced &= traced - 1) {
+    // Counted here: std::popcount is a library call on the base target.
+    std::uint32_t queued = 0;
+    for (; traced != 0; traced &= traced - 1, ++queued) {
         queuePoint(frame, queue, x + static_cast<std::uint32_t>(std::countr_zero(traced)) * step, y,
                    row);
     }
+    frame.counters->interpolatedPoints += count - queued;
 }
 
 void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y,
