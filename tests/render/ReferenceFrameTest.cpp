@@ -11,9 +11,11 @@
 namespace {
 
 TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
-    // 20 and 84 rows make an odd number of bands, so the last run is short.
+    // 20 and 84 rows make an odd number of bands, so the last run is short;
+    // 261 columns give rows of more points than one fill takes (131 at the
+    // finest step), so that the fills' later calls start where they must.
     const std::pair<int, int> sizes[] = {{64, 48}, {65, 49}, {97, 33}, {42, 30},
-                                         {7, 6},   {30, 20}, {33, 84}};
+                                         {7, 6},   {30, 20}, {33, 84}, {261, 12}};
     for (SimdTarget target : supportedSimdTargets()) {
         for (auto [w, h] : sizes) {
             OffscreenWindow screen(w, h);

@@ -19,8 +19,8 @@ const SceneObject* fakeObject(std::uint64_t bits) {
     return reinterpret_cast<const SceneObject*>(static_cast<std::uintptr_t>(bits));
 }
 
-const SceneObject* const objects[] = {nullptr, fakeObject(0x5555'0000'1000), fakeObject(0x5556'0000'1000),
-                                      fakeObject(0x5555'0000'1040)};
+const SceneObject* const objects[] = {nullptr, fakeObject(0x5555'0000'1000),
+                                      fakeObject(0x5556'0000'1000), fakeObject(0x5555'0000'1040)};
 
 const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
                      std::numeric_limits<float>::infinity(),
@@ -175,7 +175,8 @@ TEST(RowFill, EveryTargetDecidesTheEdgeCasesAsTheScalarRules) {
              s.color.b += 0.04f;
          },
          false},
-        {"not a number", [](SampleRecord& s) { s.color.g = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"not a number",
+         [](SampleRecord& s) { s.color.g = std::numeric_limits<float>::quiet_NaN(); }, false},
         {"another object", [](SampleRecord& s) { s.object = objects[3]; }, false},
         {"another object in the high half", [](SampleRecord& s) { s.object = objects[2]; }, false},
         {"another secondary object", [](SampleRecord& s) { s.secondaryObject = nullptr; }, false},
