@@ -145,6 +145,15 @@ TEST(FrameSharing, ThreadsDoneWithTheirRangesTakeRunsFromASlowOne) {
                 if (state.index == 0) {
                     bandsOfThreadZero.fetch_add(1);
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                } else {
+                    // Not before thread 0 has begun a band: on a busy machine
+                    // the calling thread can start its share late, and the
+                    // others would then take its whole range.
+                    const auto start = std::chrono::steady_clock::now();
+                    while (bandsOfThreadZero.load() == 0 &&
+                           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+                        std::this_thread::yield();
+                    }
                 }
             });
     };
