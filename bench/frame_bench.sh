@@ -210,6 +210,12 @@ echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv
 echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
     "$cores at once in $togetherRender ms each (median): their speeds add up to" \
     "${ceiling}x the run alone, the most $cores threads could reach"
+# More than the cores can give: the runs alone were slowed by the host's
+# load, which then also moved in the rounds above.
+if awk -v c="$ceiling" -v n="$cores" 'BEGIN { exit !(c > n) }'; then
+    echo "warning: a ceiling above the $cores cores means the host's load changed during" \
+        "this run; its shares of the ceiling and its ratios are not to be trusted"
+fi
 for size in "${sizes[@]}"; do
     echo "$size with $cores threads: frame speed-up ${allCoresSpeedup[$size]}," \
         "$(awk -v s="${allCoresSpeedup[$size]}" -v c="$ceiling" 'BEGIN { printf "%.0f", 100 * s / c }')% of the ceiling"
