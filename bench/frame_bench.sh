@@ -210,16 +210,22 @@ echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv
 echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
     "$cores at once in $togetherRender ms each (median): their speeds add up to" \
     "${ceiling}x the run alone, the most $cores threads could reach"
-# More than the cores can give: the runs alone were slowed by the host's
-# load, which then also moved in the rounds above.
-if awk -v c="$ceiling" -v n="$cores" 'BEGIN { exit !(c > n) }'; then
-    echo "warning: a ceiling above the $cores cores means the host's load changed during" \
-        "this run; its shares of the ceiling and its ratios are not to be trusted"
-fi
+# A ceiling above the cores, or a speed-up above the ceiling, can only come
+# from the host's load changing during the run (the runs alone slowed, or
+# the ceiling's rounds slower than the table's).
+unsound=$(awk -v c="$ceiling" -v n="$cores" 'BEGIN { print (c > n) ? 1 : 0 }')
 for size in "${sizes[@]}"; do
     echo "$size with $cores threads: frame speed-up ${allCoresSpeedup[$size]}," \
         "$(awk -v s="${allCoresSpeedup[$size]}" -v c="$ceiling" 'BEGIN { printf "%.0f", 100 * s / c }')% of the ceiling"
+    if awk -v s="${allCoresSpeedup[$size]}" -v c="$ceiling" 'BEGIN { exit !(s > c) }'; then
+        unsound=1
+    fi
 done
+if ((unsound)); then
+    echo "warning: the host's load changed during this run (a ceiling above the $cores cores" \
+        "or a speed-up above the ceiling); its shares of the ceiling and its ratios are not to" \
+        "be trusted"
+fi
 if [[ -n $baselineBuild ]]; then
     for size in "${sizes[@]}"; do
         echo "$size, one thread: the render step takes ${renderRatio[$size]} of the baseline's time"
