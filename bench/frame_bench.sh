@@ -2,11 +2,12 @@
 # The frame benchmark: the real program (scene, animation, render, logo, text,
 # presentation), offscreen, on the fixed-step clock, at three picture sizes and
 # a range of thread counts. Prints a table of median frame times, writes it as
-# CSV and plots the speed-up over one thread. Last, as many one-thread runs as
-# there are cores run at once at the largest size: they share nothing but the
-# machine, so the sum of their speeds against the one-thread run alone is how
-# far the machine itself (clock rates under full load, shared caches and
-# memory, neighbours on a shared host) caps any speed-up on all cores.
+# CSV and plots the speed-up over one thread. After each round, as many
+# one-thread runs as there are cores run at once at the largest size: they
+# share nothing but the machine, so the sum of their speeds against a
+# one-thread run alone is how far the machine itself (clock rates under full
+# load, shared caches and memory, neighbours on a shared host) caps any
+# speed-up on all cores, and each round's speed-up is taken as a share of it.
 #
 #   bench/frame_bench.sh [program] [data folder] [output folder]
 #
@@ -128,6 +129,19 @@ else
 fi
 # The speed-up with every core at each size, for the closing lines.
 declare -A allCoresSpeedup=() renderRatio=()
+# The machine's own ceiling, measured in every round of every size right
+# after the round's runs: one one-thread run alone at the largest size, then
+# as many at once as there are cores. The cores of a shared machine differ,
+# some slowed by their neighbours far more than others, and a frame shared
+# out task by task gets the sum of their speeds: so the ceiling is the sum of
+# each run's speed against the run alone. Each round's speed-up with every
+# core is taken as a share of the ceiling measured beside it, since the
+# host's load moves within minutes; a size's share is the median of its
+# rounds'.
+alone=()
+atOnce=()
+ceilings=()
+declare -A shares=()
 for size in "${sizes[@]}"; do
     declare -A frameRounds=() renderRounds=() baseFrameRounds=() baseRenderRounds=()
     for ((round = 0; round < rounds; round++)); do
@@ -139,6 +153,8 @@ for size in "${sizes[@]}"; do
             line=$(summary "$size" "$threads")
             frameRounds[$threads]+="$(frameMedian "$line") "
             renderRounds[$threads]+="$(renderMedian "$line") "
+            ((threads != 1)) || roundSingle=$(frameMedian "$line")
+            ((threads != cores)) || roundAllCores=$(frameMedian "$line")
             if [[ -n $baselineBuild ]]; then
                 if ((round % 2 == 0)); then
                     baseLine=$(summary "$size" "$threads" "$baselineProgram" "$baselineData")
@@ -147,6 +163,18 @@ for size in "${sizes[@]}"; do
                 baseRenderRounds[$threads]+="$(renderMedian "$baseLine") "
             fi
         done
+        line=$(summary "$ceilingSize" 1)
+        aloneRender=$(renderMedian "$line")
+        alone+=("$aloneRender")
+        # An assignment, so that a failure inside stops the script.
+        list=$(runAtOnce "$ceilingSize")
+        read -ra renders <<<"$list"
+        atOnce+=("${renders[@]}")
+        roundCeiling=$(printf '%s\n' "${renders[@]}" |
+            awk -v a="$aloneRender" '{ sum += a / $1 } END { printf "%.2f", sum }')
+        ceilings+=("$roundCeiling")
+        shares[$size]+="$(awk -v s="$roundSingle" -v m="$roundAllCores" -v c="$roundCeiling" \
+            'BEGIN { printf "%.1f", 100 * s / m / c }') "
     done
     single=""
     singleRender=""
@@ -183,25 +211,6 @@ for size in "${sizes[@]}"; do
     unset frameRounds renderRounds baseFrameRounds baseRenderRounds
 done
 
-# The machine's own ceiling: in each round one one-thread run alone, then as
-# many at once as there are cores. The cores of a shared machine differ, some
-# slowed by their neighbours far more than others, and a frame shared out task
-# by task gets the sum of their speeds: so the ceiling is the sum of each
-# run's speed against the run alone.
-alone=()
-atOnce=()
-ceilings=()
-for ((round = 0; round < rounds; round++)); do
-    line=$(summary "$ceilingSize" 1)
-    render=$(renderMedian "$line")
-    alone+=("$render")
-    # An assignment, so that a failure inside stops the script.
-    list=$(runAtOnce "$ceilingSize")
-    read -ra renders <<<"$list"
-    atOnce+=("${renders[@]}")
-    ceilings+=("$(printf '%s\n' "${renders[@]}" |
-        awk -v a="$render" '{ sum += a / $1 } END { printf "%.2f", sum }')")
-done
 aloneRender=$(medianOf "${alone[@]}")
 togetherRender=$(medianOf "${atOnce[@]}")
 ceiling=$(medianOf "${ceilings[@]}")
@@ -210,21 +219,26 @@ echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv
 echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
     "$cores at once in $togetherRender ms each (median): their speeds add up to" \
     "${ceiling}x the run alone, the most $cores threads could reach"
-# A ceiling above the cores, or a speed-up above the ceiling, can only come
-# from the host's load changing during the run (the runs alone slowed, or
-# the ceiling's rounds slower than the table's).
+# A ceiling above the cores, or a round's speed-up above its ceiling, can only
+# come from the host's load changing within a round (the run alone slowed, or
+# the ceiling's runs slower than the round's).
 unsound=$(awk -v c="$ceiling" -v n="$cores" 'BEGIN { print (c > n) ? 1 : 0 }')
+sharesCsv="$out/frame_bench_shares.csv"
+echo "size,threads,round_shares_percent,median_share_percent" > "$sharesCsv"
 for size in "${sizes[@]}"; do
-    echo "$size with $cores threads: frame speed-up ${allCoresSpeedup[$size]}," \
-        "$(awk -v s="${allCoresSpeedup[$size]}" -v c="$ceiling" 'BEGIN { printf "%.0f", 100 * s / c }')% of the ceiling"
-    if awk -v s="${allCoresSpeedup[$size]}" -v c="$ceiling" 'BEGIN { exit !(s > c) }'; then
-        unsound=1
-    fi
+    read -ra values <<<"${shares[$size]}"
+    share=$(medianOf "${values[@]}")
+    echo "$size,$cores,${values[*]},$share" >> "$sharesCsv"
+    echo "$size with $cores threads: frame speed-up ${allCoresSpeedup[$size]};" \
+        "each round's against the ceiling measured beside it: ${values[*]} %, median $share %"
+    for value in "${values[@]}"; do
+        if awk -v s="$value" 'BEGIN { exit !(s > 100) }'; then unsound=1; fi
+    done
 done
 if ((unsound)); then
-    echo "warning: the host's load changed during this run (a ceiling above the $cores cores" \
-        "or a speed-up above the ceiling); its shares of the ceiling and its ratios are not to" \
-        "be trusted"
+    echo "warning: the host's load changed within this run's rounds (a ceiling above the" \
+        "$cores cores or a round's speed-up above its ceiling); its shares of the ceiling and" \
+        "its ratios are not to be trusted"
 fi
 if [[ -n $baselineBuild ]]; then
     for size in "${sizes[@]}"; do
@@ -282,7 +296,7 @@ plot x title "ideal" with lines dashtype 2 linecolor rgb "#999999", \
      for [i=1:words(sizes)] "< grep '^".word(sizes, i).",' $csv" using 2:7 \
          title word(sizes, i)." render" with linespoints dashtype 3 linecolor i
 PLOT
-    echo "wrote $csv, $ceilingCsv and $out/frame_bench_speedup.png"
+    echo "wrote $csv, $ceilingCsv, $sharesCsv and $out/frame_bench_speedup.png"
 else
-    echo "wrote $csv and $ceilingCsv (gnuplot not found: no plot)"
+    echo "wrote $csv, $ceilingCsv and $sharesCsv (gnuplot not found: no plot)"
 fi
