@@ -219,10 +219,10 @@ echo "$ceilingSize,$cores,$aloneRender,$togetherRender,$ceiling" >> "$ceilingCsv
 echo "machine ceiling at $ceilingSize: one one-thread run renders in $aloneRender ms alone," \
     "$cores at once in $togetherRender ms each (median): their speeds add up to" \
     "${ceiling}x the run alone, the most $cores threads could reach"
-# A ceiling above the cores, or a round's speed-up above its ceiling, can only
-# come from the host's load changing within a round (the run alone slowed, or
-# the ceiling's runs slower than the round's).
-unsound=$(awk -v c="$ceiling" -v n="$cores" 'BEGIN { print (c > n) ? 1 : 0 }')
+# A round's ceiling above the cores, or its speed-up above its ceiling, can
+# only come from the host's load changing within the round (the run alone
+# slowed, or the ceiling's runs slower than the round's).
+unsound=$(printf '%s\n' "${ceilings[@]}" | awk -v n="$cores" '$1 > n { u = 1 } END { print u + 0 }')
 sharesCsv="$out/frame_bench_shares.csv"
 echo "size,threads,round_shares_percent,median_share_percent" > "$sharesCsv"
 for size in "${sizes[@]}"; do
@@ -236,8 +236,8 @@ for size in "${sizes[@]}"; do
     done
 done
 if ((unsound)); then
-    echo "warning: the host's load changed within this run's rounds (a ceiling above the" \
-        "$cores cores or a round's speed-up above its ceiling); its shares of the ceiling and" \
+    echo "warning: the host's load changed within this run's rounds (a round's ceiling above" \
+        "the $cores cores or its speed-up above its ceiling); its shares of the ceiling and" \
         "its ratios are not to be trusted"
 fi
 if [[ -n $baselineBuild ]]; then

@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-FRAMES=3 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$exe" "$data" "$work" >"$work/table"
+# Two rounds: each round of each size also measures the ceiling, and the
+# sanitizer builds run this too.
+FRAMES=2 ROUNDS=2 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$exe" "$data" "$work" >"$work/table"
 csv=$work/frame_bench.csv
 [[ $(head -1 "$csv") == "size,threads,median_ms,fps,speedup,render_median_ms,render_speedup" ]] ||
     fail "CSV header: $(head -1 "$csv")"
@@ -32,6 +34,37 @@ awk -F, -v n="$(nproc)" 'NR == 2 && $1 == "1920x1080" && $2 == n && $3 > 0 && $4
         ok = 1 } END { exit !(ok && NR == 2) }' "$ceiling" ||
     fail "ceiling row: $(cat "$ceiling")"
 grep -q "^machine ceiling at 1920x1080" "$work/table" || fail "no ceiling line printed"
+# Each size's share of the ceiling: one value per round, each positive, and
+# their median.
+shares=$work/frame_bench_shares.csv
+[[ $(head -1 "$shares") == "size,threads,round_shares_percent,median_share_percent" ]] ||
+    fail "shares CSV header: $(head -1 "$shares")"
+awk -F, -v n="$(nproc)" 'NR > 1 { split($3, v, " "); if ($2 != n || length(v) != 2 || v[1] <= 0 ||
+        v[2] <= 0 || $4 <= 0) bad = 1; sizes++ } END { exit bad || sizes != 3 }' \
+    "$shares" || fail "shares rows: $(cat "$shares")"
+[[ $(grep -c "each round's against the ceiling measured beside it" "$work/table") -eq 3 ]] ||
+    fail "no share lines printed: $(tail -5 "$work/table")"
+
+# A round whose runs at once come out faster than its run alone (a host
+# whose load changed within it) gets the warning. The stand-in's first
+# one-thread run at 1920 x 1080 (the first round's run alone) renders in
+# 9 ms, all later ones in 4 ms.
+slowFirst=$work/slow-first-kestonia
+cat >"$slowFirst" <<'FAKE'
+#!/usr/bin/env bash
+dir=$(dirname "$0")
+render=9.00
+if [[ " $* " == *" --size 1920x1080 "* && " $* " == *" --threads 1 "* ]]; then
+    calls=$(flock "$dir/slow.lock" bash -c 'echo x >>"$1"; wc -l <"$1"' _ "$dir/slow-calls")
+    ((calls == 1)) || render=4.00
+fi
+echo "1 frames in 0.01 s: 100.0 fps (frame time median 10.00 ms, min 10.00, max 10.00) [render median $render ms, min $render, max $render]"
+FAKE
+chmod +x "$slowFirst"
+FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$slowFirst" "$data" \
+    "$work/unsound" >"$work/unsound.out" 2>&1 || fail "the benchmark failed: $(tail -2 "$work/unsound.out")"
+grep -q "^warning: the host's load changed" "$work/unsound.out" ||
+    fail "no warning for a ceiling above the cores: $(tail -5 "$work/unsound.out")"
 
 # A run that fails among those at once fails the benchmark, with its reason,
 # instead of a ceiling worked out from nothing. The stand-in program answers
