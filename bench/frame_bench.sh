@@ -164,14 +164,14 @@ for size in "${sizes[@]}"; do
             fi
         done
         line=$(summary "$ceilingSize" 1)
-        aloneRender=$(renderMedian "$line")
-        alone+=("$aloneRender")
+        roundAlone=$(renderMedian "$line")
+        alone+=("$roundAlone")
         # An assignment, so that a failure inside stops the script.
         list=$(runAtOnce "$ceilingSize")
         read -ra renders <<<"$list"
         atOnce+=("${renders[@]}")
         roundCeiling=$(printf '%s\n' "${renders[@]}" |
-            awk -v a="$aloneRender" '{ sum += a / $1 } END { printf "%.2f", sum }')
+            awk -v a="$roundAlone" '{ sum += a / $1 } END { printf "%.2f", sum }')
         ceilings+=("$roundCeiling")
         shares[$size]+="$(awk -v s="$roundSingle" -v m="$roundAllCores" -v c="$roundCeiling" \
             'BEGIN { printf "%.1f", 100 * s / m / c }') "
