@@ -65,6 +65,13 @@ FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$slowFirst"
     "$work/unsound" >"$work/unsound.out" 2>&1 || fail "the benchmark failed: $(tail -2 "$work/unsound.out")"
 grep -q "^warning: the host's load changed" "$work/unsound.out" ||
     fail "no warning for a ceiling above the cores: $(tail -5 "$work/unsound.out")"
+# Each size's round is set against the ceiling measured beside it: every
+# frame takes 10 ms, so the speed-up is 1, and the ceiling is n x 9 / 4 in the
+# first size's round (its run alone the slow one) and n in the others'.
+awk -F, -v n="$(nproc)" 'function near(a, b) { return a - b < 0.06 && b - a < 0.06 }
+    NR == 2 { ok += $1 == "640x480" && near($4, 100 / (n * 2.25)) }
+    NR > 2 { ok += near($4, 100 / n) } END { exit ok != 3 }' "$work/unsound/frame_bench_shares.csv" ||
+    fail "shares not taken against each round's own ceiling: $(cat "$work/unsound/frame_bench_shares.csv")"
 
 # A run that fails among those at once fails the benchmark, with its reason,
 # instead of a ceiling worked out from nothing. The stand-in program answers
