@@ -138,8 +138,16 @@ void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t
     for (std::uint32_t i = 0; i < queue.size; ++i) {
         frame.cameraRay.direction = directions[i];
         ++frame.counters->tracedPoints;
+        SampleRecord& sample = row[queue.xs[i]];
+#if defined(__x86_64__)
+        if (simdTarget != SimdTarget::Sse2) {
+            shadeAvx2(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
+                      *frame.shared.lights, sample, RayKind::Camera, *frame.counters, &hits[i]);
+            continue;
+        }
+#endif
         shade(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
-              *frame.shared.lights, row[queue.xs[i]], RayKind::Camera, *frame.counters, &hits[i]);
+              *frame.shared.lights, sample, RayKind::Camera, *frame.counters, &hits[i]);
     }
     queue.size = 0;
 }

@@ -170,12 +170,29 @@ private:
     // itself (the public trace) and its flat copy (the frame renderer).
     // `rayTerms`, when given, hold the ray origin's share of the intersection
     // work in `medium`; `known`, when given, is the ray's closest hit there,
-    // found beforehand.
-    template <class Scene>
+    // found beforehand. `build` is the instruction set the copy's own code
+    // is built for, which the rays it sends on keep: the base, or AVX2 in
+    // shadeAvx2.
+    template <class Scene, SimdTarget build = SimdTarget::Sse2>
     bool shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                const typename Scene::OriginTerms* rayTerms, const LightTable& lights,
                SampleRecord& sample, RayKind kind, RayCounters& counters,
                const typename Scene::Hit* known = nullptr) const;
+    // shade<FlatScene, Avx2> built for AVX2 with everything it calls inlined,
+    // for the wide targets (x86 builds only). Its arithmetic is the base
+    // copy's, 128 bits wide, operation for operation (no fused forms: the
+    // build forbids contraction); only the encoding differs, the
+    // three-operand forms sparing the copies of registers the base's
+    // two-operand forms need: 6 % fewer instructions, about 2 % of a frame.
+    bool shadeAvx2(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                   const FlatScene::OriginTerms* rayTerms, const LightTable& lights,
+                   SampleRecord& sample, RayKind kind, RayCounters& counters,
+                   const FlatScene::Hit* known) const;
+    // A ray sent on from a copy of the shader, into the same copy.
+    template <class Scene, SimdTarget build>
+    bool shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                      const LightTable& lights, SampleRecord& sample, RayKind kind,
+                      RayCounters& counters) const;
     // The camera rays' unit directions through image points (xs[i], y) of a
     // frame, several at a time, each exactly as rayThroughPixel aims it.
     void aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,

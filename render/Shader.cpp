@@ -122,7 +122,7 @@ bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList&
     return shade(TreeScene{}, &medium, ray, nullptr, table, sample, RayKind::Camera, counters);
 }
 
-template <class Scene>
+template <class Scene, SimdTarget build>
 bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
                      const typename Scene::OriginTerms* rayTerms, const LightTable& lights,
                      SampleRecord& sample, RayKind kind, RayCounters& counters,
@@ -203,7 +203,8 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
         const Ray reflected(P + scale(R, surfaceOffset), R, ray.depth + 1, ray.weight * kr);
         SampleRecord S;
         // A reflected ray stays in the same medium.
-        shade(scene, medium, reflected, nullptr, lights, S, RayKind::Reflected, counters);
+        shadeFurther<Scene, build>(scene, medium, reflected, lights, S, RayKind::Reflected,
+                                   counters);
         if (S.object != nullptr) {
             S.color.scale(kr);
             if (S.secondaryObject == nullptr) {
@@ -231,7 +232,8 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
             const Vector4 T = normalized(F + scale(D - F, eta));
             const Ray refracted(P + scale(T, surfaceOffset), T, ray.depth + 1, ray.weight * kt);
             SampleRecord S;
-            shade(scene, next, refracted, nullptr, lights, S, RayKind::Refracted, counters);
+            shadeFurther<Scene, build>(scene, next, refracted, lights, S, RayKind::Refracted,
+                                       counters);
             if (S.object != nullptr) {
                 if (S.secondaryObject == nullptr) {
                     takeAsSecondary(sample, S);
@@ -257,6 +259,28 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
     setRgb(sample.color, color.r, color.g, color.b);
     return true;
 }
+
+template <class Scene, SimdTarget build>
+bool Renderer::shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                            const LightTable& lights, SampleRecord& sample, RayKind kind,
+                            RayCounters& counters) const {
+    // Only shadeAvx2 makes the AVX2 copy, and only in x86 builds.
+    if constexpr (build == SimdTarget::Avx2) {
+        return shadeAvx2(scene, medium, ray, nullptr, lights, sample, kind, counters, nullptr);
+    } else {
+        return shade<Scene, build>(scene, medium, ray, nullptr, lights, sample, kind, counters);
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::flatten]] KESTONIA_AVX2 bool Renderer::shadeAvx2(
+    const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+    const FlatScene::OriginTerms* rayTerms, const LightTable& lights, SampleRecord& sample,
+    RayKind kind, RayCounters& counters, const FlatScene::Hit* known) const {
+    return shade<FlatScene, SimdTarget::Avx2>(scene, medium, ray, rayTerms, lights, sample, kind,
+                                              counters, known);
+}
+#endif
 
 template bool Renderer::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
                                          const TreeScene::OriginTerms*, const LightTable&,
