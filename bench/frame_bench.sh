@@ -17,7 +17,9 @@
 # baseline's medians and the ratios of this program's to them, written to
 # frame_bench_baseline.csv, and, with valgrind, both programs' instructions
 # per render step on one thread (callgrind, CALLGRIND_FRAMES frames, default
-# 5; 0 leaves it out), written to frame_bench_instructions.csv.
+# 5; 0 leaves it out), written to frame_bench_instructions.csv, and the
+# one-thread ratios once more from PAIRS (default 8; 0 leaves them out) runs
+# of both programs at once on two cores, written to frame_bench_pairs.csv.
 #
 # FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
 # (default 3) rounds that take turns: on a shared machine whose speed drifts
@@ -43,6 +45,11 @@ cores=$(nproc)
 callgrindFrames=${CALLGRIND_FRAMES:-5}
 if ! [[ $callgrindFrames =~ ^[0-9]+$ ]]; then
     echo "frame_bench: CALLGRIND_FRAMES must be a whole number, got '$callgrindFrames'" >&2
+    exit 2
+fi
+pairs=${PAIRS:-8}
+if ! [[ $pairs =~ ^[0-9]+$ ]]; then
+    echo "frame_bench: PAIRS must be a whole number, got '$pairs'" >&2
     exit 2
 fi
 baselineBuild=""
@@ -243,6 +250,47 @@ fi
 if [[ -n $baselineBuild ]]; then
     for size in "${sizes[@]}"; do
         echo "$size, one thread: the render step takes ${renderRatio[$size]} of the baseline's time"
+    done
+fi
+
+# The one-thread ratios once more, in pairs: both programs at once, each on a
+# core of its own, swapping the cores from pair to pair. Runs that take turns
+# meet the host's load of different moments (on a shared host one core's
+# speed moves by half from one run to the next); a pair meets the same
+# moment's, so the median of the pairs' ratios is the steadier figure.
+if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
+    pairsCsv="$out/frame_bench_pairs.csv"
+    echo "size,pairs,pair_render_ratios,median_render_ratio" >"$pairsCsv"
+    # The last two cores: the first ones take most of the interrupts.
+    firstCore=$((cores - 1))
+    secondCore=$((cores - 2))
+    pinned() { if command -v taskset >/dev/null; then taskset -c "$@"; else shift; "$@"; fi; }
+    for size in "${sizes[@]}"; do
+        ratios=()
+        for ((pair = 0; pair < pairs; pair++)); do
+            mineCore=$firstCore theirsCore=$secondCore
+            ((pair % 2 == 0)) || { mineCore=$secondCore theirsCore=$firstCore; }
+            pinned "$mineCore" "$program" --headless --frames "$perRound" --time-step "$step" \
+                --size "$size" --threads 1 --data "$data" --stats >"$together/mine" 2>/dev/null &
+            minePid=$!
+            pinned "$theirsCore" "$baselineProgram" --headless --frames "$perRound" \
+                --time-step "$step" --size "$size" --threads 1 --data "$baselineData" --stats \
+                >"$together/theirs" 2>/dev/null &
+            theirsPid=$!
+            wait "$minePid" || noSummary "$size" "1 (in a pair)"
+            wait "$theirsPid" || noSummary "$size" "1 (in a pair)" "$baselineProgram"
+            mine=$(renderMedian "$(cat "$together/mine")")
+            theirs=$(renderMedian "$(cat "$together/theirs")")
+            [[ -n $mine ]] || noSummary "$size" "1 (in a pair)"
+            [[ -n $theirs ]] || noSummary "$size" "1 (in a pair)" "$baselineProgram"
+            ratios+=("$(awk -v a="$mine" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')")
+        done
+        median=$(printf '%s\n' "${ratios[@]}" | sort -g |
+            awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+        range=$(printf '%s\n' "${ratios[@]}" | sort -g | sed -n '1p;$p' | paste -sd' ')
+        echo "$size,$pairs,${ratios[*]},$median" >>"$pairsCsv"
+        echo "$size, one thread, both at once on two cores ($pairs pairs): the render step" \
+            "takes $median of the baseline's time (pairs from ${range/ / to })"
     done
 fi
 
