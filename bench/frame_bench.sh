@@ -18,8 +18,8 @@
 # frame_bench_baseline.csv, and, with valgrind, both programs' instructions
 # per render step on one thread (callgrind, CALLGRIND_FRAMES frames, default
 # 5; 0 leaves it out), written to frame_bench_instructions.csv, and the
-# one-thread ratios once more from PAIRS (default 8; 0 leaves them out) runs
-# of both programs at once on two cores, written to frame_bench_pairs.csv.
+# one-thread ratios once more from PAIRS (even, default 8; 0 leaves them out)
+# runs of both programs at once on two cores, written to frame_bench_pairs.csv.
 #
 # FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
 # (default 3) rounds that take turns: on a shared machine whose speed drifts
@@ -48,8 +48,8 @@ if ! [[ $callgrindFrames =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 pairs=${PAIRS:-8}
-if ! [[ $pairs =~ ^[0-9]+$ ]]; then
-    echo "frame_bench: PAIRS must be a whole number, got '$pairs'" >&2
+if ! [[ $pairs =~ ^[0-9]*[02468]$ ]]; then
+    echo "frame_bench: PAIRS must be an even whole number, got '$pairs'" >&2
     exit 2
 fi
 baselineBuild=""
@@ -260,7 +260,7 @@ fi
 # moment's, so the median of the pairs' ratios is the steadier figure.
 if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
     pairsCsv="$out/frame_bench_pairs.csv"
-    echo "size,pairs,pair_render_ratios,median_render_ratio" >"$pairsCsv"
+    echo "size,pairs,pair_render_ratios,two_pair_means,median_render_ratio" >"$pairsCsv"
     # The last two cores: the first ones take most of the interrupts.
     firstCore=$((cores - 1))
     secondCore=$((cores - 2))
@@ -285,12 +285,21 @@ if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
             [[ -n $theirs ]] || noSummary "$size" "1 (in a pair)" "$baselineProgram"
             ratios+=("$(awk -v a="$mine" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')")
         done
-        median=$(printf '%s\n' "${ratios[@]}" | sort -g |
+        # Each two pairs in turn, one on each order of the cores, cancel the
+        # cores' own speeds in the geometric mean of their ratios (on this
+        # host one core may be in a slow spell for minutes).
+        couples=()
+        for ((pair = 0; pair + 1 < pairs; pair += 2)); do
+            couples+=("$(awk -v a="${ratios[pair]}" -v b="${ratios[pair + 1]}" \
+                'BEGIN { printf "%.3f", sqrt(a * b) }')")
+        done
+        median=$(printf '%s\n' "${couples[@]}" | sort -g |
             awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-        range=$(printf '%s\n' "${ratios[@]}" | sort -g | sed -n '1p;$p' | paste -sd' ')
-        echo "$size,$pairs,${ratios[*]},$median" >>"$pairsCsv"
-        echo "$size, one thread, both at once on two cores ($pairs pairs): the render step" \
-            "takes $median of the baseline's time (pairs from ${range/ / to })"
+        range=$(printf '%s\n' "${couples[@]}" | sort -g | sed -n '1p;$p' | paste -sd' ')
+        echo "$size,$pairs,${ratios[*]},${couples[*]},$median" >>"$pairsCsv"
+        echo "$size, one thread, both at once on two cores ($pairs pairs, each two on both" \
+            "orders of the cores): the render step takes $median of the baseline's time" \
+            "(the two-pair means from ${range/ / to })"
     done
 fi
 

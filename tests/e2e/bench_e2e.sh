@@ -108,13 +108,14 @@ for bad in "FRAMES=0" "ROUNDS=0" "FRAMES=x" "ROUNDS=-2"; do
     fi
     grep -q "must be whole numbers" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
-# So is a count of pairs that is not a whole number (0 leaves them out).
-for bad in "PAIRS=x" "PAIRS=-1"; do
+# So is a count of pairs that is not an even whole number (0 leaves them
+# out): each two pairs take the two cores in both orders.
+for bad in "PAIRS=x" "PAIRS=-2" "PAIRS=3"; do
     status=0
     env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
         "$work/refused" >"$work/refused.out" 2>&1 || status=$?
     [[ $status -eq 2 ]] || fail "$bad gave exit code $status: $(cat "$work/refused.out")"
-    grep -q "PAIRS must be a whole number" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
+    grep -q "PAIRS must be an even whole number" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
 # A baseline that names no commit (or would pass for an option) is refused
 # before anything is built or run.
