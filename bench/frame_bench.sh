@@ -94,12 +94,14 @@ summary() {
     echo "$line"
 }
 # The median of the numbers given, to two decimals (one when the second is 0).
-medianOf() {
+medianOf() { medianTo 2 "$@" | sed 's/0$//'; }
+# `medianTo digits numbers...`: their median to that many decimals.
+medianTo() {
+    local digits=$1
+    shift
     printf '%s\n' "$@" | sort -g |
-        awk '{ v[NR] = $1 } END {
-            m = sprintf("%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)
-            sub(/0$/, "", m)
-            print m
+        awk -v d="$digits" '{ v[NR] = $1 } END {
+            printf "%." d "f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         }'
 }
 
@@ -257,7 +259,7 @@ fi
 # core of its own, swapping the cores from pair to pair. Runs that take turns
 # meet the host's load of different moments (on a shared host one core's
 # speed moves by half from one run to the next); a pair meets the same
-# moment's, so the median of the pairs' ratios is the steadier figure.
+# moment's, so its ratio is the steadier figure.
 if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
     pairsCsv="$out/frame_bench_pairs.csv"
     echo "size,pairs,pair_render_ratios,two_pair_means,median_render_ratio" >"$pairsCsv"
@@ -293,8 +295,7 @@ if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
             couples+=("$(awk -v a="${ratios[pair]}" -v b="${ratios[pair + 1]}" \
                 'BEGIN { printf "%.3f", sqrt(a * b) }')")
         done
-        median=$(printf '%s\n' "${couples[@]}" | sort -g |
-            awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+        median=$(medianTo 3 "${couples[@]}")
         range=$(printf '%s\n' "${couples[@]}" | sort -g | sed -n '1p;$p' | paste -sd' ')
         echo "$size,$pairs,${ratios[*]},${couples[*]},$median" >>"$pairsCsv"
         echo "$size, one thread, both at once on two cores ($pairs pairs, each two on both" \
