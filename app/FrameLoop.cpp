@@ -49,29 +49,34 @@ bool endsPlainDemo(DisplayWindow& window) {
     return ends;
 }
 
-// A frame the renderer's threads are drawing while the main thread does
-// something else; finished before anything it reads (the scene, the lights,
-// the renderer) can change or go, also when the loop is left by an exception.
-class FrameInFlight {
+// The frames the renderer's threads are drawing while the main thread does
+// something else (at most two); finished before anything they read (the
+// scene, the lights, the renderer) can change or go, also when the loop is
+// left by an exception.
+class FramesInFlight {
 public:
-    explicit FrameInFlight(Renderer& renderer) : renderer_(renderer) {}
-    ~FrameInFlight() { finish(); }
-    FrameInFlight(const FrameInFlight&) = delete;
-    FrameInFlight& operator=(const FrameInFlight&) = delete;
+    explicit FramesInFlight(Renderer& renderer) : renderer_(renderer) {}
+    ~FramesInFlight() { finishAll(); }
+    FramesInFlight(const FramesInFlight&) = delete;
+    FramesInFlight& operator=(const FramesInFlight&) = delete;
 
     void begin(const SceneObject& root, const LightList& lights, std::uint32_t* picture) {
         renderer_.beginRender(root, lights, picture);
-        active_ = true;
+        ++active_;
     }
+    // The oldest, if any.
     void finish() {
-        if (!active_) return;
-        active_ = false;
+        if (active_ == 0) return;
+        --active_;
         renderer_.finishRender();
+    }
+    void finishAll() {
+        while (active_ > 0) finish();
     }
 
 private:
     Renderer& renderer_;
-    bool active_ = false;
+    int active_ = 0;
 };
 
 }  // namespace
@@ -148,28 +153,37 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     if (overlapped) {
         std::vector<std::uint32_t> pictures[2];
         for (auto& picture : pictures) picture.assign(std::size_t{window.width} * window.height, 0);
-        FrameInFlight drawing(renderer);
+        FramesInFlight drawing(renderer);
+        std::int64_t framesBegun = 0;
+        // Each frame reads the clock as it begins, in the order shown.
         auto beginFrame = [&](std::uint32_t* picture) {
+            if (limit && framesBegun >= *limit) return;
             scene.animate(renderer, static_cast<float>(window.time() * 0.1));
             drawing.begin(scene.root(), scene.lightList(), picture);
+            ++framesBegun;
         };
+        // Two frames under way: the threads go on to the second as soon as
+        // they have nothing left of the first, instead of waiting for its
+        // last rows. (A third picture, so that the next frame could begin
+        // before this one is shown, measured no faster.)
+        beginFrame(pictures[0].data());
+        beginFrame(pictures[1].data());
         int shown = 0;
-        beginFrame(pictures[shown].data());
         do {
             drawing.finish();
             if (renderSeconds) renderSeconds->add(renderer.lastRenderSeconds());
             counted += renderer.lastFrameCounters();
-            // The next frame is drawn while this one is shown, unless this is the last.
-            if (!(limit && framesShown + 1 >= *limit)) beginFrame(pictures[1 - shown].data());
             window.pixels = pictures[shown].data();
             drawLogo(logo, logoPlacement, window.pixels, window.width);
             keyPressed = window.update();
             keyPressed = endsPlainDemo(window) || keyPressed;
             keyPressed = frameShown() || keyPressed;
+            // Shown, its picture takes the frame after the one under way.
+            if (!keyPressed) beginFrame(pictures[shown].data());
             shown = 1 - shown;
         } while (!keyPressed);
         // A frame begun but not to be shown.
-        drawing.finish();
+        drawing.finishAll();
         // The window shows its last frame once more as it closes, from its
         // own surface, as after a plain loop.
         if (window.pixels != nullptr) {

@@ -67,11 +67,11 @@ Vector4 Renderer::viewDirection(float a, float b) const {
 
 // viewDirection and the normalisation of Ray::setDirection in four lanes, the
 // same operations in the same order in each.
-void Renderer::aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,
-                             float halfWidth, float halfHeight, Vector4* directions) const {
-    const __m128 half = _mm_set1_ps(halfWidth);
-    const __m128 b = _mm_set1_ps(static_cast<float>(y) - halfHeight);
-    const __m128 c = _mm_set1_ps(static_cast<float>(planeDistance));
+void Renderer::aimCameraRays(const FrameShare& share, const std::uint32_t* xs,
+                             std::uint32_t count, std::uint32_t y, Vector4* directions) {
+    const __m128 half = _mm_set1_ps(share.halfWidth);
+    const __m128 b = _mm_set1_ps(static_cast<float>(y) - share.halfHeight);
+    const __m128 c = _mm_set1_ps(static_cast<float>(share.planeDistance));
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     // One row of the view matrix applied to (a, b, c, 0), left to right.
@@ -91,9 +91,9 @@ void Renderer::aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::
         const __m128i lanes = _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3));
         // Every x is below 2^24, so the conversion is the scalar one.
         const __m128 a = _mm_sub_ps(_mm_cvtepi32_ps(lanes), half);
-        __m128 x = component(viewMatrix[0], a);
-        __m128 yy = component(viewMatrix[1], a);
-        __m128 z = component(viewMatrix[2], a);
+        __m128 x = component(share.view[0], a);
+        __m128 yy = component(share.view[1], a);
+        __m128 z = component(share.view[2], a);
         __m128 w = zero;
         const __m128 length = _mm_sqrt_ps(_mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(yy, yy)), _mm_mul_ps(z, z)),

@@ -20,11 +20,22 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
     // the camera is still traced from the root itself.
     const SceneObject* start = root.innermostContaining(position);
     if (start == nullptr) start = &root;
-    flatScene.build(root);
-    surfaceColors.build(flatScene);
-    frameLights.build(lights);
-    pendingShare = {flatScene.find(start), &frameLights, static_cast<float>(width) * 0.5f,
-                    static_cast<float>(height) * 0.5f, pixels};
+    FrameCopies& copies = frameCopies[sharing.nextFrameSlot()];
+    copies.flatScene.build(root);
+    copies.surfaceColors.build(copies.flatScene);
+    copies.lights.build(lights);
+    FrameShare& share = copies.share;
+    share.scene = &copies.flatScene;
+    share.surfaceColors = &copies.surfaceColors;
+    share.lights = &copies.lights;
+    share.startMedium = copies.flatScene.find(start);
+    share.halfWidth = static_cast<float>(width) * 0.5f;
+    share.halfHeight = static_cast<float>(height) * 0.5f;
+    share.pixels = pixels;
+    share.eye = position;
+    share.forward = forward;
+    for (int row = 0; row < 3; ++row) std::copy_n(viewMatrix[row], 4, share.view[row]);
+    share.planeDistance = planeDistance;
     // A trace-all frame writes only the picture's points, so the points beyond
     // it must not keep what an adaptive frame left there, nor the other way.
     if (frameClasses && classesTracedAll != traceAll) {
@@ -32,22 +43,22 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
                     SampleClass::None);
         classesTracedAll = traceAll;
     }
-    pendingResplit = !traceAll;
-    sharing.beginFrame(shareBody);
+    copies.resplit = !traceAll;
+    sharing.beginFrame(copies.body);
 }
 
-void Renderer::finishRender() { sharing.endFrame(pendingResplit); }
+void Renderer::finishRender() { sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit); }
 
 // One thread's part of a frame: it takes tasks from the frame's queue until
 // none is left.
 void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& state) {
     // Each thread aims its own camera ray; only its direction changes.
-    FrameContext frame{share, Ray(position, forward, 1, 1.0f), &state.counters,
+    FrameContext frame{share, Ray(share.eye, share.forward, 1, 1.0f), &state.counters,
                        state.rowColors.data(), state.runRows.data(), {}};
-    flatScene.prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
+    share.scene->prepareOrigin(share.startMedium, frame.cameraRay.origin, frame.cameraTerms);
     if (traceAll) {
         SampleRecord* const row = frame.runRows;
-        sharing.shareRows(height, [&](std::uint32_t y) {
+        sharing.shareRows(state, height, [&](std::uint32_t y) {
             PointQueue queue;
             for (std::uint32_t x = 0; x < width; ++x) {
                 queuePoint(frame, queue, x, y, row);
@@ -95,7 +106,7 @@ void Renderer::bandTask(FrameContext& frame, std::uint32_t y, const RunRows& row
 
 void Renderer::finishRow(FrameContext& frame, std::uint32_t y, const SampleRecord* row) {
     if (frame.shared.pixels != nullptr && y < height) {
-        outputRow(frame.shared.pixels, y, row, frame.rowColors);
+        outputRow(frame.shared, y, row, frame.rowColors);
     }
     if (frameSamples) {
         std::copy(row, row + gridWidth + 1, frameSamples.get() + std::size_t{y} * (gridWidth + 1));
@@ -129,11 +140,11 @@ void Renderer::takeDecided(FrameContext& frame, PointQueue& queue, std::uint32_t
 void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t y,
                            SampleRecord* row) {
     Vector4 directions[PointQueue::capacity];
-    aimCameraRays(queue.xs, queue.size, y, frame.shared.halfWidth, frame.shared.halfHeight,
-                  directions);
+    aimCameraRays(frame.shared, queue.xs, queue.size, y, directions);
     static_assert(PointQueue::capacity <= closestPacketSize);
     FlatScene::Hit hits[PointQueue::capacity];
-    flatScene.closestHits(frame.shared.startMedium, frame.cameraRay, directions, queue.size,
+    const FlatScene& scene = *frame.shared.scene;
+    scene.closestHits(frame.shared.startMedium, frame.cameraRay, directions, queue.size,
                           frame.cameraTerms, hits);
     for (std::uint32_t i = 0; i < queue.size; ++i) {
         frame.cameraRay.direction = directions[i];
@@ -141,12 +152,12 @@ void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t
         SampleRecord& sample = row[queue.xs[i]];
 #if defined(__x86_64__)
         if (simdTarget != SimdTarget::Sse2) {
-            shadeAvx2(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
+            shadeAvx2(scene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
                       *frame.shared.lights, sample, RayKind::Camera, *frame.counters, &hits[i]);
             continue;
         }
 #endif
-        shade(flatScene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
+        shade(scene, frame.shared.startMedium, frame.cameraRay, &frame.cameraTerms,
               *frame.shared.lights, sample, RayKind::Camera, *frame.counters, &hits[i]);
     }
     queue.size = 0;

@@ -1,42 +1,75 @@
 #include "render/FrameSharing.h"
 
 #include <algorithm>
+#include <vector>
 
 FrameSharing::FrameSharing(std::uint32_t gridWidth, std::uint32_t gridHeight,
                            std::uint32_t pictureWidth)
     : gridWidth(gridWidth),
       gridHeight(gridHeight),
       pictureWidth(pictureWidth),
-      runCount(runCountFor(gridHeight)),
-      boundaryRows(std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1))),
-      boundaryClaimed(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
-      boundaryDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1)),
-      middleRowOf(std::make_unique<SampleRecord*[]>(runCount)),
-      middleDone(std::make_unique<std::atomic<std::uint32_t>[]>(runCount)),
-      secondBandClaimed(std::make_unique<std::atomic<std::uint32_t>[]>(runCount)),
-      runCost(std::make_unique<std::uint64_t[]>(runCount)),
-      secondBandCost(std::make_unique<std::uint64_t[]>(runCount)) {
+      runCount(runCountFor(gridHeight)) {
+    frameIn(0);
     setThreadCount(1);
 }
 
 FrameSharing::~FrameSharing() = default;
+
+FrameSharing::Frame& FrameSharing::frameIn(std::uint32_t slot) {
+    std::unique_ptr<Frame>& frame = frames[slot];
+    if (frame) return *frame;
+    auto made = std::make_unique<Frame>();
+    made->boundaryRows = std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1));
+    made->boundaryClaimed = std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1);
+    made->boundaryDone = std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1);
+    made->middleRowOf = std::make_unique<SampleRecord*[]>(runCount);
+    made->middleDone = std::make_unique<std::atomic<std::uint32_t>[]>(runCount);
+    made->secondBandClaimed = std::make_unique<std::atomic<std::uint32_t>[]>(runCount);
+    made->runCost = std::make_unique<std::uint64_t[]>(runCount);
+    made->secondBandCost = std::make_unique<std::uint64_t[]>(runCount);
+    made->job = FrameJob{this, made.get()};
+    if (threads != 0) sizeFrame(*made, slot, threads);
+    frame = std::move(made);
+    return *frame;
+}
+
+void FrameSharing::sizeFrame(Frame& frame, std::uint32_t slot, std::uint32_t count) {
+    frame.ranges = std::make_unique<RunRange[]>(count);
+    frame.threadStates.resize(count);
+    for (std::uint32_t t = 0; t < count; ++t) {
+        ThreadState& state = frame.threadStates[t];
+        state.index = t;
+        state.slot = slot;
+        state.runRows.resize(std::size_t{rowsInsideARun} * (gridWidth + 1));
+        state.rowColors.resize(pictureWidth);
+    }
+}
 
 std::uint64_t FrameSharing::sampleMemoryBytes(std::uint32_t gridWidth, std::uint32_t gridHeight,
                                               std::uint32_t threads) {
     const std::uint64_t rowLength = std::uint64_t{gridWidth} + 1;
     const std::uint64_t rows = std::uint64_t{runCountFor(gridHeight)} + 1 +
                                std::uint64_t{std::max(threads, 1u)} * rowsInsideARun;
-    return rows * rowLength * sizeof(SampleRecord);
+    // With threads of its own, a frame may be begun before the last has
+    // ended, each with rows of its own.
+    const std::uint64_t frames = threads > 1 ? 2 : 1;
+    return frames * rows * rowLength * sizeof(SampleRecord);
 }
 
 void FrameSharing::endFrame(bool resplit) {
-    frameJob(0);
+    // The oldest frame under way.
+    Frame& frame = *frames[oldestFrameSlot()];
+    frame.job(0);
     pool->finish();
+    --framesInFlight;
     frameCounters = {};
-    for (const ThreadState& state : threadStates) frameCounters += state.counters;
+    for (const ThreadState& state : frame.threadStates) frameCounters += state.counters;
+    lastSeconds = std::chrono::duration<double>(frame.finished - frame.started).count();
     if (resplit) {
-        for (std::uint32_t run = 0; run < runCount; ++run) runCost[run] += secondBandCost[run];
-        splitByCost(runCost.get(), runCount, threadCount(), rangeStarts.get());
+        for (std::uint32_t run = 0; run < runCount; ++run) {
+            frame.runCost[run] += frame.secondBandCost[run];
+        }
+        splitByCost(frame.runCost.get(), runCount, threadCount(), rangeStarts.get());
     }
 }
 
@@ -58,18 +91,15 @@ void FrameSharing::setThreadCount(std::uint32_t count) {
 }
 
 void FrameSharing::useThreadStates(std::uint32_t count) {
-    threadStates.resize(count);
-    // Until a frame has measured the runs, each thread takes as many of them.
-    std::fill_n(runCost.get(), runCount, 0);
-    rangeStarts = std::make_unique<std::uint32_t[]>(count + 1);
-    ranges = std::make_unique<RunRange[]>(count);
-    splitByCost(runCost.get(), runCount, count, rangeStarts.get());
-    for (std::uint32_t t = 0; t < count; ++t) {
-        ThreadState& state = threadStates[t];
-        state.index = t;
-        state.runRows.resize(std::size_t{rowsInsideARun} * (gridWidth + 1));
-        state.rowColors.resize(pictureWidth);
+    threads = 0;
+    for (std::uint32_t slot = 0; slot < 2; ++slot) {
+        if (frames[slot]) sizeFrame(*frames[slot], slot, count);
     }
+    // Until a frame has measured the runs, each thread takes as many of them.
+    rangeStarts = std::make_unique<std::uint32_t[]>(count + 1);
+    const std::vector<std::uint64_t> unmeasured(runCount, 0);
+    splitByCost(unmeasured.data(), runCount, count, rangeStarts.get());
+    threads = count;
 }
 
 void FrameSharing::splitByCost(const std::uint64_t* costs, std::uint32_t count,
@@ -105,17 +135,17 @@ bool FrameSharing::takeFront(RunRange& range, std::uint32_t& run) {
     }
 }
 
-bool FrameSharing::steal(std::uint32_t& run) {
+bool FrameSharing::steal(Frame& frame, std::uint32_t& run) {
     for (;;) {
         RunRange* victim = nullptr;
         std::uint32_t most = 0;
         for (std::uint32_t t = 0; t < threadCount(); ++t) {
-            const std::uint64_t span = ranges[t].span.load(std::memory_order_relaxed);
+            const std::uint64_t span = frame.ranges[t].span.load(std::memory_order_relaxed);
             const auto front = static_cast<std::uint32_t>(span >> 32);
             const auto back = static_cast<std::uint32_t>(span);
             if (back > front && back - front > most) {
                 most = back - front;
-                victim = &ranges[t];
+                victim = &frame.ranges[t];
             }
         }
         if (victim == nullptr) return false;

@@ -71,13 +71,18 @@ public:
         }
     };
 
-    // What each thread keeps to itself, each on its own cache lines: its
-    // counts (summed after the frame), the inner rows of the run it works on,
-    // and a row of colours for the output step.
+    // What each thread keeps to itself in a frame, each on its own cache
+    // lines: its counts (summed after the frame), the inner rows of the run
+    // it works on, and a row of colours for the output step. Each of the two
+    // frames that may be under way has its own, as a thread whose second
+    // band another took still lends that one its rows when it goes on to the
+    // next frame.
     struct alignas(64) ThreadState {
         RayCounters counters;
         // Which of the frame's threads this is, from 0.
         std::uint32_t index = 0;
+        // Which frame's place (nextFrameSlot) it belongs to.
+        std::uint32_t slot = 0;
         std::vector<SampleRecord> runRows;
         std::vector<Color4> rowColors;
     };
@@ -92,7 +97,7 @@ public:
 
     // Threads that share each frame, the caller's among them; at least 1.
     void setThreadCount(std::uint32_t count);
-    std::uint32_t threadCount() const { return static_cast<std::uint32_t>(threadStates.size()); }
+    std::uint32_t threadCount() const { return threads; }
 
     // Runs one frame: body(state) on every thread with that thread's own
     // state, the body sharing the frame's tasks out with shareRows or
@@ -108,29 +113,45 @@ public:
     // The same in two halves: beginFrame starts body on the pool's threads
     // and returns at once, so that the caller can do other work meanwhile;
     // endFrame runs the caller's own share (what the others have not taken
-    // of it by then) and returns when the frame is done. `body` must live
-    // until then.
+    // of it by then) of the oldest frame begun and not ended, and returns
+    // when that frame is done. `body` must live until then. A second frame
+    // may be begun before the first is ended: each thread goes on to it as
+    // soon as it has nothing left of the first, which then ends without
+    // every thread but its last waiting for it. Not more than two.
     template <class Body>
     void beginFrame(Body& body) {
-        for (ThreadState& state : threadStates) state.counters = {};
-        taskCounter.store(0, std::memory_order_relaxed);
+        const std::uint32_t slot = nextFrameSlot();
+        Frame& frame = frameIn(slot);
+        for (ThreadState& state : frame.threadStates) state.counters = {};
+        frame.taskCounter.store(0, std::memory_order_relaxed);
         for (std::uint32_t t = 0; t < threadCount(); ++t) {
-            ranges[t].span.store(packSpan(rangeStarts[t], rangeStarts[t + 1]),
-                                 std::memory_order_relaxed);
+            frame.ranges[t].span.store(packSpan(rangeStarts[t], rangeStarts[t + 1]),
+                                       std::memory_order_relaxed);
         }
-        ++frameNumber;
-        bodyObject = &body;
-        bodyCall = [](void* b, ThreadState& state) { (*static_cast<Body*>(b))(state); };
-        running.store(threadCount(), std::memory_order_relaxed);
-        frameStarted = std::chrono::steady_clock::now();
-        pool->start(frameJob);
+        frame.number = ++frameNumber;
+        frame.bodyObject = &body;
+        frame.bodyCall = [](void* b, ThreadState& state) { (*static_cast<Body*>(b))(state); };
+        frame.running.store(threadCount(), std::memory_order_relaxed);
+        lastSlot = slot;
+        ++framesInFlight;
+        frameNumberBegun.store(frame.number, std::memory_order_relaxed);
+        pool->start(frame.job);
     }
     void endFrame(bool resplit);
-
-    // From the start of the last frame until its last thread finished, in seconds.
-    double lastFrameSeconds() const {
-        return std::chrono::duration<double>(frameFinished - frameStarted).count();
+    // The place of the oldest frame under way, which endFrame ends.
+    std::uint32_t oldestFrameSlot() const { return framesInFlight == 2 ? 1 - lastSlot : lastSlot; }
+    // Frames begun and not yet ended: 0, 1 or 2.
+    std::uint32_t framesUnderWay() const { return framesInFlight; }
+    // Which of the two frames' places the next beginFrame uses, 0 or 1: the
+    // last frame's again when none is under way (its rows are still in the
+    // caches), else the other.
+    std::uint32_t nextFrameSlot() const {
+        return framesInFlight == 0 ? lastSlot : 1 - lastSlot;
     }
+
+    // From the start of the last frame ended (its first thread's) until its
+    // last thread finished, in seconds.
+    double lastFrameSeconds() const { return lastSeconds; }
 
     // Splits `count` runs into `parts` ranges of neighbouring runs whose
     // costs are as near equal as the runs allow: range t is runs starts[t]
@@ -142,9 +163,9 @@ public:
     // What the last frame cost, summed over its threads.
     const RayCounters& lastFrameCounters() const { return frameCounters; }
 
-    // Between frames, the frame's threads for other work: part(begin, end) on
-    // every thread at once, for slices that cover 0 .. count - 1, returning
-    // when all are done.
+    // Between frames (none under way), the frame's threads for other work:
+    // part(begin, end) on every thread at once, for slices that cover
+    // 0 .. count - 1, returning when all are done.
     template <class Part>
     void shareSlices(std::size_t count, Part&& part) {
         const std::uint32_t threads = threadCount();
@@ -156,8 +177,8 @@ public:
     // among the threads that call it, each taking the next row as it becomes
     // free, since some rows cost far more than others.
     template <class Row>
-    void shareRows(std::uint32_t rows, Row&& row) {
-        shareOut(rows, row);
+    void shareRows(ThreadState& state, std::uint32_t rows, Row&& row) {
+        shareOut(*frames[state.slot], rows, row);
     }
 
     // Within runFrame's body: the band order above. rowTask(y, row) traces
@@ -165,12 +186,13 @@ public:
     // below grid row y, which `rows` holds.
     template <class RowTask, class BandTask>
     void shareBands(ThreadState& state, RowTask&& rowTask, BandTask&& bandTask) {
+        Frame& frame = *frames[state.slot];
         const std::uint32_t bands = gridHeight / 4;
         auto boundary = [&](std::uint32_t index) {
-            if (!claimBoundary(index)) return waitUntilDone(index);
-            rowTask(std::min(index * bandsPerRun, bands) * 4, boundaryRow(index));
-            boundaryDone[index].store(frameNumber, std::memory_order_release);
-            boundaryDone[index].notify_all();
+            if (!claimBoundary(frame, index)) return waitUntilDone(frame, index);
+            rowTask(std::min(index * bandsPerRun, bands) * 4, boundaryRow(frame, index));
+            frame.boundaryDone[index].store(frame.number, std::memory_order_release);
+            frame.boundaryDone[index].notify_all();
         };
         // False when another thread took the run's second band.
         auto doRun = [&](std::uint32_t run) {
@@ -179,22 +201,26 @@ public:
             boundary(run + 1);
             const std::uint32_t first = run * bandsPerRun;
             const std::uint32_t end = std::min(first + bandsPerRun, bands);
-            const RunRows rows{boundaryRow(run), boundaryRow(run + 1), state.runRows.data(),
-                               first * 4,        end * 4,              gridWidth + 1};
-            secondBandCost[run] = 0;
+            const RunRows rows{boundaryRow(frame, run),
+                               boundaryRow(frame, run + 1),
+                               state.runRows.data(),
+                               first * 4,
+                               end * 4,
+                               gridWidth + 1};
+            frame.secondBandCost[run] = 0;
             if (!hasSecondBand(run)) {
                 bandTask(first * 4, rows);
-                runCost[run] = state.counters.rays() - raysBefore;
+                frame.runCost[run] = state.counters.rays() - raysBefore;
                 return true;
             }
             SampleRecord* const middle = rows.row(first * 4 + 4);
             rowTask(first * 4 + 4, middle);
-            middleRowOf[run] = middle;
-            middleDone[run].store(frameNumber, std::memory_order_release);
+            frame.middleRowOf[run] = middle;
+            frame.middleDone[run].store(frame.number, std::memory_order_release);
             bandTask(first * 4, rows);
-            const bool second = claimSecondBand(run);
+            const bool second = claimSecondBand(frame, run);
             if (second) bandTask(first * 4 + 4, rows);
-            runCost[run] = state.counters.rays() - raysBefore;
+            frame.runCost[run] = state.counters.rays() - raysBefore;
             return second;
         };
         std::uint32_t run = 0;
@@ -203,41 +229,99 @@ public:
         // (No run is left to start by then anyway.) It may still fill other
         // runs' second bands below, which use only the rows before that one.
         bool lost = false;
-        while (!lost && takeFront(ranges[state.index], run)) lost = !doRun(run);
-        while (!lost && steal(run)) lost = !doRun(run);
+        while (!lost && takeFront(frame.ranges[state.index], run)) lost = !doRun(run);
+        while (!lost && steal(frame, run)) lost = !doRun(run);
         // The second bands not yet begun of the runs under way. All their grid
         // rows are done once the middle one is: a run's owner finishes both
         // boundary rows before it. A run whose owner is still tracing its
-        // rows may offer its band a moment later: for a while, look again.
+        // rows may offer its band a moment later: for a while, look again,
+        // unless the next frame has been begun, which has more to do.
         for (int spin = 0; spin < boundarySpins; ++spin) {
             bool pending = false;
             for (run = 0; run < runCount; ++run) {
                 if (!hasSecondBand(run)) continue;
-                if (secondBandClaimed[run].load(std::memory_order_relaxed) == frameNumber) continue;
-                if (middleDone[run].load(std::memory_order_acquire) != frameNumber) {
+                if (frame.secondBandClaimed[run].load(std::memory_order_relaxed) == frame.number) {
+                    continue;
+                }
+                if (frame.middleDone[run].load(std::memory_order_acquire) != frame.number) {
                     pending = true;
                     continue;
                 }
-                if (!claimSecondBand(run)) continue;
+                if (!claimSecondBand(frame, run)) continue;
                 const std::uint64_t raysBefore = state.counters.rays();
                 const std::uint32_t top = run * bandsPerRun * 4 + 4;
-                bandTask(top, RunRows{middleRowOf[run], boundaryRow(run + 1),
+                bandTask(top, RunRows{frame.middleRowOf[run], boundaryRow(frame, run + 1),
                                       state.runRows.data(), top, top + 4, gridWidth + 1});
-                secondBandCost[run] = state.counters.rays() - raysBefore;
+                frame.secondBandCost[run] = state.counters.rays() - raysBefore;
             }
-            if (!pending) return;
+            if (!pending || nextFrameBegun(frame)) return;
             cpuRelax();
         }
     }
 
 private:
+    // Everything of one frame under way that its threads share. Two frames
+    // may be under way at once, each in a place of its own.
+    struct Frame;
+    // The pool's job of a frame: that frame's share on each thread.
+    struct FrameJob {
+        FrameSharing* sharing;
+        Frame* frame;
+        void operator()(std::uint32_t thread) const { sharing->runShare(*frame, thread); }
+    };
+    // A thread's range of runs, front and back in one word, so that the
+    // owner's claims from the front and other threads' from the back never
+    // take the same run. On a cache line of its own.
+    struct alignas(64) RunRange {
+        std::atomic<std::uint64_t> span{0};
+    };
+    struct Frame {
+        // The next task of a frame, shared by the frame's threads. On a cache
+        // line of its own: every claim of a task would otherwise take the line
+        // with the fields next to it away from every other thread.
+        alignas(64) std::atomic<std::uint32_t> taskCounter{0};
+        // This frame's number among all frames, from 1.
+        alignas(64) std::uint32_t number = 0;
+        // The grid rows where two runs meet (and the last one), shared by both runs.
+        std::unique_ptr<SampleRecord[]> boundaryRows;
+        // Which frame each boundary grid row of the band runs was last claimed
+        // and finished in; a run starts once both of its rows carry the
+        // frame's number as finished.
+        std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryClaimed;
+        std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
+        // Where each run's middle grid row is (among its owner's rows), which
+        // frame it was last finished in, and which frame the run's second band
+        // was last claimed in.
+        std::unique_ptr<SampleRecord*[]> middleRowOf;
+        std::unique_ptr<std::atomic<std::uint32_t>[]> middleDone;
+        std::unique_ptr<std::atomic<std::uint32_t>[]> secondBandClaimed;
+        // What each run cost (the rays it cast), and what a run's second band
+        // cost when another thread filled it, else 0.
+        std::unique_ptr<std::uint64_t[]> runCost;
+        std::unique_ptr<std::uint64_t[]> secondBandCost;
+        // Each thread's range of runs in this frame, and its own state.
+        std::unique_ptr<RunRange[]> ranges;
+        std::vector<ThreadState> threadStates;
+        // The body of the frame, and the pool's job that runs it.
+        void* bodyObject = nullptr;
+        void (*bodyCall)(void*, ThreadState&) = nullptr;
+        FrameJob job{nullptr, nullptr};
+        // The threads not yet done with the frame, and when its first began
+        // and its last finished.
+        std::atomic<std::uint32_t> running{0};
+        std::atomic<std::uint32_t> startNoted{0};
+        std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::time_point finished;
+    };
+
     // Runs body(0) to body(count - 1), each once, shared among the threads
     // that call it with the frame's counter, which is touched once per task
     // of many rows.
     template <class Body>
-    void shareOut(std::uint32_t count, Body&& body) {
-        for (std::uint32_t i = taskCounter.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = taskCounter.fetch_add(1, std::memory_order_relaxed)) {
+    static void shareOut(Frame& frame, std::uint32_t count, Body&& body) {
+        std::atomic<std::uint32_t>& counter = frame.taskCounter;
+        for (std::uint32_t i = counter.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = counter.fetch_add(1, std::memory_order_relaxed)) {
             body(i);
         }
     }
@@ -248,72 +332,73 @@ private:
     // threads than free cores, the row's thread may itself be waiting for a
     // core: after a short spin the waiter sleeps and gives it its core. (The
     // browser's page thread may not sleep, so there every wait spins.)
-    void waitUntilDone(std::uint32_t index) const {
-        const std::atomic<std::uint32_t>& done = boundaryDone[index];
+    static void waitUntilDone(const Frame& frame, std::uint32_t index) {
+        const std::atomic<std::uint32_t>& done = frame.boundaryDone[index];
         for (int spin = 0; spin < boundarySpins; ++spin) {
-            if (done.load(std::memory_order_acquire) == frameNumber) return;
+            if (done.load(std::memory_order_acquire) == frame.number) return;
             cpuRelax();
         }
 #if !defined(__EMSCRIPTEN__)
-        for (std::uint32_t seen = done.load(std::memory_order_acquire); seen != frameNumber;
+        for (std::uint32_t seen = done.load(std::memory_order_acquire); seen != frame.number;
              seen = done.load(std::memory_order_acquire)) {
             done.wait(seen, std::memory_order_acquire);
         }
 #else
-        while (done.load(std::memory_order_acquire) != frameNumber) cpuRelax();
+        while (done.load(std::memory_order_acquire) != frame.number) cpuRelax();
 #endif
     }
     // About 0.1 ms: a boundary row usually takes less, and a thread that
     // waits longer is likely waiting on a thread without a core.
     static constexpr int boundarySpins = 4096;
 
-    // The grid rows where two runs meet (and the last one), shared by both runs.
-    SampleRecord* boundaryRow(std::uint32_t index) {
-        return boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
+    SampleRecord* boundaryRow(Frame& frame, std::uint32_t index) const {
+        return frame.boundaryRows.get() + std::size_t{index} * (gridWidth + 1);
     }
     // Only the last run of a grid with an odd number of bands has none.
     bool hasSecondBand(std::uint32_t run) const { return run * bandsPerRun + 1 < gridHeight / 4; }
     // True for the one thread that is to fill the second band of `run` this frame.
-    bool claimSecondBand(std::uint32_t run) {
-        if (secondBandClaimed[run].load(std::memory_order_relaxed) == frameNumber) return false;
-        return secondBandClaimed[run].exchange(frameNumber, std::memory_order_relaxed) !=
-               frameNumber;
+    static bool claimSecondBand(Frame& frame, std::uint32_t run) {
+        std::atomic<std::uint32_t>& claimed = frame.secondBandClaimed[run];
+        if (claimed.load(std::memory_order_relaxed) == frame.number) return false;
+        return claimed.exchange(frame.number, std::memory_order_relaxed) != frame.number;
+    }
+    // Whether the frame after `frame` has been begun, for its threads to go on to.
+    bool nextFrameBegun(const Frame& frame) const {
+        return frameNumberBegun.load(std::memory_order_relaxed) != frame.number;
     }
 
-    // One thread's share of the frame begun; the last to finish notes the time.
-    void runShare(std::uint32_t thread) {
-        bodyCall(bodyObject, threadStates[thread]);
-        if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            frameFinished = std::chrono::steady_clock::now();
+    // One thread's share of a frame: the first to begin notes the time, and
+    // so does the last to finish.
+    void runShare(Frame& frame, std::uint32_t thread) {
+        if (frame.startNoted.exchange(frame.number, std::memory_order_relaxed) != frame.number) {
+            frame.started = std::chrono::steady_clock::now();
+        }
+        frame.bodyCall(frame.bodyObject, frame.threadStates[thread]);
+        if (frame.running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            frame.finished = std::chrono::steady_clock::now();
         }
     }
-    struct FrameJob {
-        FrameSharing* sharing;
-        void operator()(std::uint32_t thread) const { sharing->runShare(thread); }
-    };
 
+    // The frame in place `slot`, its memory had the first time it is used.
+    Frame& frameIn(std::uint32_t slot);
+    // Sizes a frame's ranges and states for `count` threads.
+    void sizeFrame(Frame& frame, std::uint32_t slot, std::uint32_t count);
     // The states of `count` threads, the ranges they take, and the runs
     // shared out evenly among them.
     void useThreadStates(std::uint32_t count);
 
-    // A thread's range of runs, front and back in one word, so that the
-    // owner's claims from the front and other threads' from the back never
-    // take the same run. On a cache line of its own.
-    struct alignas(64) RunRange {
-        std::atomic<std::uint64_t> span{0};
-    };
     static std::uint64_t packSpan(std::uint32_t front, std::uint32_t back) {
         return std::uint64_t{front} << 32 | back;
     }
     // The next run from the front of `range`; false when it has none left.
     static bool takeFront(RunRange& range, std::uint32_t& run);
     // The last run of the range with the most runs left; false when all are empty.
-    bool steal(std::uint32_t& run);
+    bool steal(Frame& frame, std::uint32_t& run);
     // True for the one thread that is to trace boundary row `index` this frame.
-    bool claimBoundary(std::uint32_t index) {
-        if (boundaryDone[index].load(std::memory_order_acquire) == frameNumber) return false;
-        return boundaryClaimed[index].exchange(frameNumber, std::memory_order_relaxed) !=
-               frameNumber;
+    static bool claimBoundary(Frame& frame, std::uint32_t index) {
+        if (frame.boundaryDone[index].load(std::memory_order_acquire) == frame.number) return false;
+        return frame.boundaryClaimed[index].exchange(frame.number, std::memory_order_relaxed) !=
+               frame.number;
     }
 
     std::uint32_t gridWidth;
@@ -321,38 +406,19 @@ private:
     std::uint32_t pictureWidth;
     // runCountFor(gridHeight), fixed with the size.
     std::uint32_t runCount;
-    std::unique_ptr<SampleRecord[]> boundaryRows;
-    std::vector<ThreadState> threadStates;
+    std::uint32_t threads = 0;
+    std::unique_ptr<Frame> frames[2];
     std::unique_ptr<ThreadPool> pool;
-    // The next task of a frame, shared by the frame's threads. On a cache line
-    // of its own: every claim of a task would otherwise take the line with
-    // the fields next to it away from every other thread.
-    alignas(64) std::atomic<std::uint32_t> taskCounter{0};
-    alignas(64) std::uint32_t frameNumber = 0;
-    // Which frame each boundary grid row of the band runs was last claimed and
-    // finished in; a run starts once both of its rows carry the current
-    // frame's number as finished.
-    std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryClaimed;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> boundaryDone;
-    // Where each run's middle grid row is (among its owner's rows), which
-    // frame it was last finished in, and which frame the run's second band
-    // was last claimed in.
-    std::unique_ptr<SampleRecord*[]> middleRowOf;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> middleDone;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> secondBandClaimed;
-    // What each run cost in the last frame (the rays it cast), and the first
-    // run of each thread's range (threadCount() + 1 entries), split by those.
-    std::unique_ptr<std::uint64_t[]> runCost;
-    // What a run's second band cost when another thread filled it, else 0.
-    std::unique_ptr<std::uint64_t[]> secondBandCost;
+    // The caller's: the number of the last frame begun, the place it took,
+    // and how many frames are under way.
+    std::uint32_t frameNumber = 0;
+    std::uint32_t lastSlot = 0;
+    std::uint32_t framesInFlight = 0;
+    // frameNumber for the frames' threads, who look at it while they wait.
+    std::atomic<std::uint32_t> frameNumberBegun{0};
+    // The first run of each thread's range (threadCount() + 1 entries),
+    // split by the costs of the last frame ended, for the frames begun after it.
     std::unique_ptr<std::uint32_t[]> rangeStarts;
-    std::unique_ptr<RunRange[]> ranges;
     RayCounters frameCounters;
-    // The body of the frame under way, and the pool's job that runs it.
-    void* bodyObject = nullptr;
-    void (*bodyCall)(void*, ThreadState&) = nullptr;
-    FrameJob frameJob{this};
-    std::atomic<std::uint32_t> running{0};
-    std::chrono::steady_clock::time_point frameStarted;
-    std::chrono::steady_clock::time_point frameFinished;
+    double lastSeconds = 0;
 };

@@ -2,8 +2,8 @@
 
 // Surface colours are applied here, per pixel, after interpolation: that is
 // what keeps textures sharp where the lighting was interpolated.
-void Renderer::outputRow(std::uint32_t* pixels, std::uint32_t y, const SampleRecord* rowSamples,
+void Renderer::outputRow(const FrameShare& share, std::uint32_t y, const SampleRecord* rowSamples,
                          Color4* colors) const {
-    writePixelRow(rowSamples, width, surfaceColors, toneTable, colors,
-                  pixels + static_cast<std::size_t>(y) * width);
+    writePixelRow(rowSamples, width, *share.surfaceColors, toneTable, colors,
+                  share.pixels + static_cast<std::size_t>(y) * width);
 }

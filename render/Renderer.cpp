@@ -26,6 +26,7 @@ Renderer::Renderer(DisplayWindow& window)
       sharing(gridWidth, gridHeight, width) {
     setViewScale(5.0f);
     toneTable.build(exposure, window.gamma);
+    for (FrameCopies& copies : frameCopies) copies.body = {this, &copies.share};
 }
 
 Renderer::~Renderer() = default;
@@ -43,7 +44,7 @@ void Renderer::setExposure(float value) {
 
 void Renderer::setSimdTarget(SimdTarget target) {
     simdTarget = target;
-    flatScene.setSimdTarget(target);
+    for (FrameCopies& copies : frameCopies) copies.flatScene.setSimdTarget(target);
     writePixelRow = pixelRowWriter(target);
     fillRow = rowFill(target);
 }

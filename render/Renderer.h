@@ -67,9 +67,14 @@ public:
     // The same in two halves, so that the calling thread can do other work
     // (show the frame before) while the other threads draw this one:
     // beginRender returns at once, finishRender takes the calling thread's
-    // share of what is left and returns when the frame is drawn. Between the
-    // two, nothing may change the scene, the lights or the renderer, and
-    // nothing else may be asked of the renderer.
+    // share of what is left of the oldest frame begun and returns when that
+    // frame is drawn. A frame copies the camera, the lights' positions and
+    // the objects' shapes when it begins, so those may move on for the next
+    // frame, which may be begun (into other pixels) before this one is
+    // finished: the threads then go on to it as soon as they have nothing
+    // left of this one. Not more than two; while any is under way, nothing
+    // else of the scene or the renderer may change, and nothing else may be
+    // asked of the renderer.
     void beginRender(const SceneObject& root, const LightList& lights, std::uint32_t* pixels);
     void finishRender();
     // The last frame's render, from its start until its last thread was done, in seconds.
@@ -141,14 +146,22 @@ public:
 private:
     enum class RayKind { Camera, Reflected, Refracted };
 
-    // What all threads of a frame share.
+    // What all threads of a frame share: the frame's own copies of the scene
+    // and the camera, taken at its start.
     struct FrameShare {
-        FlatScene::Node startMedium;
+        const FlatScene* scene;
+        const SurfaceColors* surfaceColors;
         const LightTable* lights;
+        FlatScene::Node startMedium;
         float halfWidth;
         float halfHeight;
         // The window's locked pixels, or null when there is nothing to show into.
         std::uint32_t* pixels;
+        Vector4 eye;
+        Vector4 forward;
+        // The camera's view matrix, without its last row, and plane distance.
+        float view[3][4];
+        std::uint32_t planeDistance;
     };
 
     // What one thread needs while it works on a frame.
@@ -195,8 +208,8 @@ private:
                       RayCounters& counters) const;
     // The camera rays' unit directions through image points (xs[i], y) of a
     // frame, several at a time, each exactly as rayThroughPixel aims it.
-    void aimCameraRays(const std::uint32_t* xs, std::uint32_t count, std::uint32_t y,
-                       float halfWidth, float halfHeight, Vector4* directions) const;
+    static void aimCameraRays(const FrameShare& share, const std::uint32_t* xs,
+                              std::uint32_t count, std::uint32_t y, Vector4* directions);
     // Adds point x of row y to the queue, tracing the queue when it is full.
     void queuePoint(FrameContext& frame, PointQueue& queue, std::uint32_t x, std::uint32_t y,
                     SampleRecord* row);
@@ -232,27 +245,34 @@ private:
     // A finished row: shown (when in the picture), and kept when asked to.
     void finishRow(FrameContext& frame, std::uint32_t y, const SampleRecord* row);
     // `colors` has room for a row of colours, for the calling thread's own use.
-    void outputRow(std::uint32_t* pixels, std::uint32_t y, const SampleRecord* row,
+    void outputRow(const FrameShare& share, std::uint32_t y, const SampleRecord* row,
                    Color4* colors) const;
 
-    // The frame under way: what its threads share, and what each of them runs.
+    // What each thread of a frame runs.
     struct ShareBody {
         Renderer* renderer;
+        const FrameShare* share;
         void operator()(FrameSharing::ThreadState& state) const {
-            renderer->renderShare(renderer->pendingShare, state);
+            renderer->renderShare(*share, state);
         }
     };
-    FrameShare pendingShare{};
-    bool pendingResplit = false;
-    ShareBody shareBody{this};
-
-    // Rebuilt from the root at the start of every frame.
-    FlatScene flatScene;
-    SurfaceColors surfaceColors;
-    LightTable frameLights;
+    // A frame under way: its copies of the scene, rebuilt from the root at
+    // its start, what its threads share and run, and whether its costs
+    // split the next frames. One for each of the two frames that may be
+    // under way (FrameSharing::nextFrameSlot).
+    struct FrameCopies {
+        FlatScene flatScene;
+        SurfaceColors surfaceColors;
+        LightTable lights;
+        FrameShare share{};
+        ShareBody body{nullptr, nullptr};
+        bool resplit = false;
+    };
+    FrameCopies frameCopies[2];
     std::uint32_t gridWidth;
     std::uint32_t gridHeight;
-    // The last frame's samples, only while they are to be kept.
+    // The last frame's samples, only while they are to be kept (frames one
+    // at a time, then).
     std::unique_ptr<SampleRecord[]> frameSamples;
     // How the last frame obtained each point, only while that is to be kept.
     std::unique_ptr<SampleClass[]> frameClasses;

@@ -98,7 +98,9 @@ struct LightLanes {
             const int i = std::countr_zero(active);
             if (w[i] == 0.0f) continue;
             Ray ray = from;
-            ray.setDirection(group.light[i]->position - P);
+            // The table's copy of the position: the light may have moved on
+            // for the next frame meanwhile.
+            ray.setDirection(Vector4{group.x[i], group.y[i], group.z[i], group.w[i]} - P);
             rays.x[i] = ray.direction.x;
             rays.y[i] = ray.direction.y;
             rays.z[i] = ray.direction.z;

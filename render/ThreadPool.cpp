@@ -61,7 +61,7 @@ ThreadPool::~ThreadPool() { stop(); }
 
 void ThreadPool::stop() {
     stopping.store(true, std::memory_order_relaxed);
-    generation.fetch_add(1, std::memory_order_release);
+    generation.store(jobsStarted + 1, std::memory_order_release);
     generation.notify_all();
     for (std::thread& worker : workers) worker.join();
     workers.clear();
@@ -69,22 +69,25 @@ void ThreadPool::stop() {
 
 void ThreadPool::startErased(void* job, Call call) {
     if (workers.empty()) return;
-    jobObject = job;
-    jobCall = call;
-    unfinished.store(static_cast<std::uint32_t>(workers.size()), std::memory_order_relaxed);
-    generation.fetch_add(1, std::memory_order_release);
+    // The slot's job before, two back, has been finished: every thread has left it.
+    JobSlot& slot = jobs[++jobsStarted % 2];
+    slot.object = job;
+    slot.call = call;
+    slot.unfinished.store(static_cast<std::uint32_t>(workers.size()), std::memory_order_relaxed);
+    generation.store(jobsStarted, std::memory_order_release);
     generation.notify_all();
 }
 
 void ThreadPool::finish() {
     if (workers.empty()) return;
+    std::atomic<std::uint32_t>& unfinished = jobs[++jobsFinished % 2].unfinished;
 #if defined(__EMSCRIPTEN__)
     // The browser's page thread may not sleep: it spins through the frame's
     // last tasks, which the ranges split by cost keep short.
     while (unfinished.load(std::memory_order_acquire) != 0) cpuRelax();
     return;
 #endif
-    const auto allDone = [this] { return unfinished.load(std::memory_order_acquire) == 0; };
+    const auto allDone = [&unfinished] { return unfinished.load(std::memory_order_acquire) == 0; };
     if (spinUntil(spinLimit, allDone)) return;
     for (std::uint32_t left = unfinished.load(std::memory_order_acquire); left != 0;
          left = unfinished.load(std::memory_order_acquire)) {
@@ -101,13 +104,18 @@ void ThreadPool::workerLoop(std::uint32_t index) {
         if (!spinUntil(spinLimit, moved)) {
             generation.wait(seen, std::memory_order_acquire);
         }
-        const std::uint32_t now = generation.load(std::memory_order_acquire);
         // A wake-up without a new generation: wait again.
-        if (now == seen) continue;
-        seen = now;
-        // Written before the generation moved on for the last time.
+        if (generation.load(std::memory_order_acquire) == seen) continue;
+        // Every job in turn, also when the caller has started the next
+        // before this thread was done with the one before.
+        ++seen;
+        // Written before the generation moved on for the last time, which
+        // follows every job's finish.
         if (stopping.load(std::memory_order_relaxed)) return;
-        jobCall(jobObject, index);
-        if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished.notify_one();
+        JobSlot& slot = jobs[seen % 2];
+        slot.call(slot.object, index);
+        if (slot.unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            slot.unfinished.notify_one();
+        }
     }
 }

@@ -221,6 +221,50 @@ TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {
     }
 }
 
+// Frames drawn two at a time, the camera and the lights moved on for the
+// second while the first is drawn, as the plain demo does: each picture and
+// its counts are those of the same frame drawn alone, also traced
+// throughout, whatever the thread count, and in the order begun.
+TEST(FrameRenderer, OverlappingFramesDrawTheSamePicturesAsFramesAlone) {
+    constexpr std::uint32_t w = 97, h = 61;
+    constexpr int frames = 7;
+    OffscreenWindow screen(w, h);
+    Renderer renderer(screen.window);
+    TestRoom::configure(renderer);
+    TestRoom room;
+    auto timeOf = [](int frame) { return 1.0f + 0.6f * static_cast<float>(frame); };
+    for (bool traceAll : {false, true}) {
+        renderer.setTraceAll(traceAll);
+        renderer.setThreadCount(1);
+        std::vector<std::vector<std::uint32_t>> alone(frames, std::vector<std::uint32_t>(w * h));
+        std::vector<std::uint64_t> aloneRays(frames);
+        for (int f = 0; f < frames; ++f) {
+            room.place(renderer, timeOf(f));
+            renderer.render(*room.world, room.lights, alone[f].data());
+            aloneRays[f] = renderer.lastFrameCounters().rays();
+        }
+        for (std::uint32_t threads : {2u, 3u, 8u}) {
+            renderer.setThreadCount(threads);
+            std::vector<std::vector<std::uint32_t>> pictures(frames,
+                                                             std::vector<std::uint32_t>(w * h));
+            int begun = 0;
+            auto begin = [&] {
+                room.place(renderer, timeOf(begun));
+                renderer.beginRender(*room.world, room.lights, pictures[begun].data());
+                ++begun;
+            };
+            begin();
+            for (int f = 0; f < frames; ++f) {
+                if (begun < frames) begin();
+                renderer.finishRender();
+                EXPECT_EQ(renderer.lastFrameCounters().rays(), aloneRays[f]) << f;
+                EXPECT_TRUE(pictures[f] == alone[f]) << "frame " << f << ", " << threads
+                                                     << " threads, traced " << traceAll;
+            }
+        }
+    }
+}
+
 // Each target forced in turn, adaptive and traced throughout, on one thread
 // and on several: the same picture as the base target's, bit for bit.
 TEST(FrameRenderer, EverySimdTargetGivesTheSamePicture) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,11 +29,12 @@ struct FrameRecord {
 // What a test does in each band task besides the checks, on the band's thread.
 using BandHook = std::function<void(FrameSharing::ThreadState& state, std::uint32_t y)>;
 
-void runBands(FrameSharing& sharing, FrameRecord& record, bool resplit,
-              std::vector<std::uint32_t>* bandOrder = nullptr,
-              const std::vector<std::uint64_t>* bandCost = nullptr, const BandHook& hook = {}) {
-    std::mutex orderLock;
-    auto body = [&](FrameSharing::ThreadState& state) {
+// A frame's body that records its tasks in `record` (and the bands' order
+// in `bandOrder`, under `orderLock`, when given).
+auto bandsBody(FrameSharing& sharing, FrameRecord& record,
+               std::vector<std::uint32_t>* bandOrder = nullptr, std::mutex* orderLock = nullptr,
+               const std::vector<std::uint64_t>* bandCost = nullptr, const BandHook& hook = {}) {
+    return [&sharing, &record, bandOrder, orderLock, bandCost, hook](FrameSharing::ThreadState& state) {
         sharing.shareBands(
             state,
             [&](std::uint32_t y, SampleRecord* row) {
@@ -51,13 +54,33 @@ void runBands(FrameSharing& sharing, FrameRecord& record, bool resplit,
                 record.bandTasks[y].fetch_add(1);
                 if (bandCost != nullptr) state.counters.cameraRays += (*bandCost)[y / 4];
                 if (bandOrder != nullptr) {
-                    const std::lock_guard<std::mutex> lock(orderLock);
+                    const std::lock_guard<std::mutex> lock(*orderLock);
                     bandOrder->push_back(y / 4);
                 }
                 if (hook) hook(state, y);
             });
     };
+}
+
+void runBands(FrameSharing& sharing, FrameRecord& record, bool resplit,
+              std::vector<std::uint32_t>* bandOrder = nullptr,
+              const std::vector<std::uint64_t>* bandCost = nullptr, const BandHook& hook = {}) {
+    std::mutex orderLock;
+    auto body = bandsBody(sharing, record, bandOrder, &orderLock, bandCost, hook);
     sharing.runFrame(body, resplit);
+}
+
+// Every grid row and band of `record` once, each band after its two rows.
+void expectEveryTaskOnce(const FrameRecord& record, std::uint32_t gridHeight,
+                         const std::string& what) {
+    for (std::uint32_t y = 0; y <= gridHeight; ++y) {
+        const bool gridRow = y % 4 == 0;
+        const bool band = y % 4 == 0 && y + 4 <= gridHeight;
+        EXPECT_EQ(record.rowTasks[y].load(), gridRow ? 1 : 0) << what << ", row " << y;
+        EXPECT_EQ(record.bandTasks[y].load(), band ? 1 : 0) << what << ", band " << y;
+    }
+    EXPECT_EQ(record.bandsBeforeTheirRows.load(), 0) << what;
+    EXPECT_EQ(record.foreignRows.load(), 0) << what;
 }
 
 // Every grid row and every band exactly once per frame, in an order that
@@ -71,17 +94,48 @@ TEST(FrameSharing, EveryRowAndBandOnceAndEachBandAfterItsTwoRows) {
             for (int frame = 0; frame < 3; ++frame) {
                 FrameRecord record(gridHeight);
                 runBands(sharing, record, true);
-                const std::string what = std::to_string(gridHeight) + " rows, " +
-                                         std::to_string(threads) + " threads";
-                for (std::uint32_t y = 0; y <= gridHeight; ++y) {
-                    const bool gridRow = y % 4 == 0;
-                    const bool band = y % 4 == 0 && y + 4 <= gridHeight;
-                    EXPECT_EQ(record.rowTasks[y].load(), gridRow ? 1 : 0) << what << ", row " << y;
-                    EXPECT_EQ(record.bandTasks[y].load(), band ? 1 : 0) << what << ", band " << y;
-                }
-                EXPECT_EQ(record.bandsBeforeTheirRows.load(), 0) << what;
-                EXPECT_EQ(record.foreignRows.load(), 0) << what;
+                expectEveryTaskOnce(record, gridHeight,
+                                    std::to_string(gridHeight) + " rows, " +
+                                        std::to_string(threads) + " threads");
             }
+        }
+    }
+}
+
+// Frames begun one ahead, as the plain demo draws them: each still gets
+// every row and band once, from rows of its own, and its own counts, while
+// the threads go on from one to the next.
+TEST(FrameSharing, FramesBegunOneAheadEachGetEveryTaskOnce) {
+    for (std::uint32_t gridHeight : {9u, 84u, 193u}) {
+        for (std::uint32_t threads : {2u, 3u, 8u}) {
+            FrameSharing sharing(9, gridHeight, 8);
+            sharing.setThreadCount(threads);
+            constexpr int frames = 12;
+            std::vector<std::unique_ptr<FrameRecord>> records;
+            // Frame f casts f + 1 camera rays a band, to tell the counts apart.
+            std::vector<std::vector<std::uint64_t>> costs;
+            std::vector<std::function<void(FrameSharing::ThreadState&)>> bodies;
+            for (int f = 0; f < frames; ++f) {
+                records.push_back(std::make_unique<FrameRecord>(gridHeight));
+                costs.emplace_back(gridHeight / 4 + 1, static_cast<std::uint64_t>(f + 1));
+            }
+            for (int f = 0; f < frames; ++f) {
+                bodies.emplace_back(bandsBody(sharing, *records[f], nullptr, nullptr, &costs[f]));
+            }
+            sharing.beginFrame(bodies[0]);
+            for (int f = 0; f < frames; ++f) {
+                if (f + 1 < frames) sharing.beginFrame(bodies[f + 1]);
+                EXPECT_EQ(sharing.framesUnderWay(), f + 1 < frames ? 2u : 1u);
+                sharing.endFrame(true);
+                const std::string what = std::to_string(gridHeight) + " rows, " +
+                                         std::to_string(threads) + " threads, frame " +
+                                         std::to_string(f);
+                expectEveryTaskOnce(*records[f], gridHeight, what);
+                EXPECT_EQ(sharing.lastFrameCounters().cameraRays,
+                          std::uint64_t{gridHeight / 4} * (f + 1))
+                    << what;
+            }
+            EXPECT_EQ(sharing.framesUnderWay(), 0u);
         }
     }
 }
@@ -294,7 +348,7 @@ TEST(FrameSharing, SharedRowsAreEachTakenOnceAndTheCountsSummed) {
         sharing.setThreadCount(threads);
         std::vector<std::atomic<int>> taken(1000);
         auto body = [&](FrameSharing::ThreadState& state) {
-            sharing.shareRows(1000, [&](std::uint32_t y) {
+            sharing.shareRows(state, 1000, [&](std::uint32_t y) {
                 taken[y].fetch_add(1);
                 ++state.counters.shadowRays;
             });
