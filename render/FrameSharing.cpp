@@ -64,7 +64,13 @@ void FrameSharing::endFrame(bool resplit) {
     --framesInFlight;
     frameCounters = {};
     for (const ThreadState& state : frame.threadStates) frameCounters += state.counters;
-    lastSeconds = std::chrono::duration<double>(frame.finished - frame.started).count();
+    // A frame begun while the one before was still under way counts from the
+    // moment that one was done, so that the times of frames drawn one after
+    // another never overlap and add up to no more than the run. (The frames
+    // end in the order begun: every thread passes through each in turn.)
+    const auto start = std::max(frame.started, lastFinished);
+    lastSeconds = std::chrono::duration<double>(frame.finished - start).count();
+    lastFinished = frame.finished;
     if (resplit) {
         for (std::uint32_t run = 0; run < runCount; ++run) {
             frame.runCost[run] += frame.secondBandCost[run];

@@ -149,8 +149,9 @@ public:
         return framesInFlight == 0 ? lastSlot : 1 - lastSlot;
     }
 
-    // From the start of the last frame ended (its first thread's) until its
-    // last thread finished, in seconds.
+    // From the start of the last frame ended (when its first thread began
+    // it, or the frame before was done, whichever was later) until its last
+    // thread finished, in seconds.
     double lastFrameSeconds() const { return lastSeconds; }
 
     // Splits `count` runs into `parts` ranges of neighbouring runs whose
@@ -421,4 +422,5 @@ private:
     std::unique_ptr<std::uint32_t[]> rangeStarts;
     RayCounters frameCounters;
     double lastSeconds = 0;
+    std::chrono::steady_clock::time_point lastFinished;
 };

@@ -122,6 +122,9 @@ TEST(FrameSharing, FramesBegunOneAheadEachGetEveryTaskOnce) {
             for (int f = 0; f < frames; ++f) {
                 bodies.emplace_back(bandsBody(sharing, *records[f], nullptr, nullptr, &costs[f]));
             }
+            // The frames' times do not overlap: together no more than the whole.
+            double frameSeconds = 0;
+            const auto started = std::chrono::steady_clock::now();
             sharing.beginFrame(bodies[0]);
             for (int f = 0; f < frames; ++f) {
                 if (f + 1 < frames) sharing.beginFrame(bodies[f + 1]);
@@ -134,7 +137,11 @@ TEST(FrameSharing, FramesBegunOneAheadEachGetEveryTaskOnce) {
                 EXPECT_EQ(sharing.lastFrameCounters().cameraRays,
                           std::uint64_t{gridHeight / 4} * (f + 1))
                     << what;
+                EXPECT_GE(sharing.lastFrameSeconds(), 0.0) << what;
+                frameSeconds += sharing.lastFrameSeconds();
             }
+            EXPECT_LE(frameSeconds,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             EXPECT_EQ(sharing.framesUnderWay(), 0u);
         }
     }
