@@ -37,6 +37,11 @@
 // left waiting for at the end of a frame (a sixth of the threads' time with
 // fifteen of them at 640 x 480); runs of one band would halve that too, but
 // cost more all through the frame.
+// Two frames may be under way at once, each with its own boundary rows, run
+// states and thread states: a thread with nothing left of one goes on to the
+// next, which the caller begins while the first is drawn, instead of waiting
+// for the first's last rows (a thirteenth of the threads' time with fifteen
+// of them at 640 x 480, when frames came one at a time).
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 class FrameSharing {
