@@ -40,8 +40,8 @@
 // Two frames may be under way at once, each with its own boundary rows, run
 // states and thread states: a thread with nothing left of one goes on to the
 // next, which the caller begins while the first is drawn, instead of waiting
-// for the first's last rows (a thirteenth of the threads' time with fifteen
-// of them at 640 x 480, when frames came one at a time).
+// for the first's last rows (about 13 % of the threads' time with fifteen
+// of them at 640 x 480, when frames came one at a time; 4 % now).
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 class FrameSharing {
@@ -108,7 +108,7 @@ public:
     // state, the body sharing the frame's tasks out with shareRows or
     // shareBands. Returns when every thread is done. When `resplit`, the
     // runs are then shared out again by the costs just measured, for the
-    // next frame.
+    // frames begun after.
     template <class Body>
     void runFrame(Body& body, bool resplit) {
         beginFrame(body);
