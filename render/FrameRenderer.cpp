@@ -145,7 +145,7 @@ void Renderer::traceQueued(FrameContext& frame, PointQueue& queue, std::uint32_t
     FlatScene::Hit hits[PointQueue::capacity];
     const FlatScene& scene = *frame.shared.scene;
     scene.closestHits(frame.shared.startMedium, frame.cameraRay, directions, queue.size,
-                          frame.cameraTerms, hits);
+                      frame.cameraTerms, hits);
     for (std::uint32_t i = 0; i < queue.size; ++i) {
         frame.cameraRay.direction = directions[i];
         ++frame.counters->tracedPoints;

@@ -97,7 +97,6 @@ void FrameSharing::setThreadCount(std::uint32_t count) {
 }
 
 void FrameSharing::useThreadStates(std::uint32_t count) {
-    threads = 0;
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
         if (frames[slot]) sizeFrame(*frames[slot], slot, count);
     }

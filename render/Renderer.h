@@ -68,16 +68,17 @@ public:
     // (show the frame before) while the other threads draw this one:
     // beginRender returns at once, finishRender takes the calling thread's
     // share of what is left of the oldest frame begun and returns when that
-    // frame is drawn. A frame copies the camera, the lights' positions and
-    // the objects' shapes when it begins, so those may move on for the next
-    // frame, which may be begun (into other pixels) before this one is
-    // finished: the threads then go on to it as soon as they have nothing
-    // left of this one. Not more than two; while any is under way, nothing
-    // else of the scene or the renderer may change, and nothing else may be
-    // asked of the renderer.
+    // frame is drawn. A frame copies the camera and the lights' positions
+    // when it begins, so those may move on for the next frame, which may be
+    // begun (into other pixels) before this one is finished: the threads
+    // then go on to it as soon as they have nothing left of this one. Not
+    // more than two; while any is under way, nothing else of the scene or
+    // the renderer may change, and nothing else may be asked of the
+    // renderer.
     void beginRender(const SceneObject& root, const LightList& lights, std::uint32_t* pixels);
     void finishRender();
-    // The last frame's render, from its start until its last thread was done, in seconds.
+    // The last frame's render, from its start (or the end of the frame
+    // before, if that was later) until its last thread was done, in seconds.
     double lastRenderSeconds() const { return sharing.lastFrameSeconds(); }
 
     // Follows one ray through `medium` and fills `sample`; false when nothing
