@@ -133,13 +133,13 @@ public:
             frame.ranges[t].span.store(packSpan(rangeStarts[t], rangeStarts[t + 1]),
                                        std::memory_order_relaxed);
         }
-        frame.number = ++frameNumber;
+        frame.number = lastFrameBegun.load(std::memory_order_relaxed) + 1;
         frame.bodyObject = &body;
         frame.bodyCall = [](void* b, ThreadState& state) { (*static_cast<Body*>(b))(state); };
         frame.running.store(threadCount(), std::memory_order_relaxed);
         lastSlot = slot;
         ++framesInFlight;
-        frameNumberBegun.store(frame.number, std::memory_order_relaxed);
+        lastFrameBegun.store(frame.number, std::memory_order_relaxed);
         pool->start(frame.job);
     }
     void endFrame(bool resplit);
@@ -370,7 +370,7 @@ private:
     }
     // Whether the frame after `frame` has been begun, for its threads to go on to.
     bool nextFrameBegun(const Frame& frame) const {
-        return frameNumberBegun.load(std::memory_order_relaxed) != frame.number;
+        return lastFrameBegun.load(std::memory_order_relaxed) != frame.number;
     }
 
     // One thread's share of a frame: the first to begin notes the time, and
@@ -415,13 +415,12 @@ private:
     std::uint32_t threads = 0;
     std::unique_ptr<Frame> frames[2];
     std::unique_ptr<ThreadPool> pool;
-    // The caller's: the number of the last frame begun, the place it took,
-    // and how many frames are under way.
-    std::uint32_t frameNumber = 0;
+    // The number of the last frame begun, written by the caller and read by
+    // the frames' threads while they wait; and the caller's own: the place
+    // that frame took, and how many frames are under way.
+    std::atomic<std::uint32_t> lastFrameBegun{0};
     std::uint32_t lastSlot = 0;
     std::uint32_t framesInFlight = 0;
-    // frameNumber for the frames' threads, who look at it while they wait.
-    std::atomic<std::uint32_t> frameNumberBegun{0};
     // The first run of each thread's range (threadCount() + 1 entries),
     // split by the costs of the last frame ended, for the frames begun after it.
     std::unique_ptr<std::uint32_t[]> rangeStarts;
