@@ -75,11 +75,18 @@ void Renderer::aimCameraRays(const FrameShare& share, const std::uint32_t* xs,
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     // One row of the view matrix applied to (a, b, c, 0), left to right.
-    auto component = [&](const float* m, __m128 a) {
-        return _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), a), _mm_mul_ps(_mm_set1_ps(m[1]), b)),
-                       _mm_mul_ps(_mm_set1_ps(m[2]), c)),
-            _mm_mul_ps(_mm_set1_ps(m[3]), zero));
+    // Only a changes along the row: the other three products are the same
+    // for every point, so they are worked out once (the sums keep their order).
+    struct Row {
+        __m128 m0, mb, mc, mz;
+    };
+    auto row = [&](const float* m) {
+        return Row{_mm_set1_ps(m[0]), _mm_mul_ps(_mm_set1_ps(m[1]), b),
+                   _mm_mul_ps(_mm_set1_ps(m[2]), c), _mm_mul_ps(_mm_set1_ps(m[3]), zero)};
+    };
+    const Row rows[3] = {row(share.view[0]), row(share.view[1]), row(share.view[2])};
+    auto component = [&](const Row& r, __m128 a) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(r.m0, a), r.mb), r.mc), r.mz);
     };
     for (std::uint32_t i = 0; i < count; i += 4) {
         // Lanes past the end repeat the last point; they are not stored.
@@ -91,9 +98,9 @@ void Renderer::aimCameraRays(const FrameShare& share, const std::uint32_t* xs,
         const __m128i lanes = _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3));
         // Every x is below 2^24, so the conversion is the scalar one.
         const __m128 a = _mm_sub_ps(_mm_cvtepi32_ps(lanes), half);
-        __m128 x = component(share.view[0], a);
-        __m128 yy = component(share.view[1], a);
-        __m128 z = component(share.view[2], a);
+        __m128 x = component(rows[0], a);
+        __m128 yy = component(rows[1], a);
+        __m128 z = component(rows[2], a);
         __m128 w = zero;
         const __m128 length = _mm_sqrt_ps(_mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(yy, yy)), _mm_mul_ps(z, z)),
