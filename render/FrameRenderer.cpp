@@ -25,9 +25,6 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
     copies.surfaceColors.build(copies.flatScene);
     copies.lights.build(lights);
     FrameShare& share = copies.share;
-    share.scene = &copies.flatScene;
-    share.surfaceColors = &copies.surfaceColors;
-    share.lights = &copies.lights;
     share.startMedium = copies.flatScene.find(start);
     share.halfWidth = static_cast<float>(width) * 0.5f;
     share.halfHeight = static_cast<float>(height) * 0.5f;
@@ -47,7 +44,9 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
     sharing.beginFrame(copies.body);
 }
 
-void Renderer::finishRender() { sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit); }
+void Renderer::finishRender() {
+    sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit);
+}
 
 // One thread's part of a frame: it takes tasks from the frame's queue until
 // none is left.

@@ -26,7 +26,13 @@ Renderer::Renderer(DisplayWindow& window)
       sharing(gridWidth, gridHeight, width) {
     setViewScale(5.0f);
     toneTable.build(exposure, window.gamma);
-    for (FrameCopies& copies : frameCopies) copies.body = {this, &copies.share};
+    // Each frame's place reads its own copies, whichever frame takes it.
+    for (FrameCopies& copies : frameCopies) {
+        copies.share.scene = &copies.flatScene;
+        copies.share.surfaceColors = &copies.surfaceColors;
+        copies.share.lights = &copies.lights;
+        copies.body = {this, &copies.share};
+    }
 }
 
 Renderer::~Renderer() = default;
