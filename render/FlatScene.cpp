@@ -233,6 +233,10 @@ bool FlatScene::surfaceFilter(Node node, const Ray& ray, float distance, Color4&
         if (f == 0.0f) return false;
         c = m.getColor();
     } else {
+        // An opaque surface whose coefficients are the same everywhere (the
+        // marble balls', which cast most shadows) blocks without its
+        // coordinates either.
+        if (entry.fixedCoefficients && entry.coefficients.transmission == 0.0f) return false;
         const HitRecord hit = hitAt(node, ray, distance);
         f = m.getTransmission(hit.u, hit.v);
         if (f == 0.0f) return false;

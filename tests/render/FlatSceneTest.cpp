@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "material/Material.h"
@@ -11,6 +13,8 @@
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
 #include "render/TreeScene.h"
+#include "material/Texture.h"
+#include "tests/TgaTestFile.h"
 #include "tests/render/SimdTargets.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
@@ -31,21 +35,37 @@ public:
     Color4 getColor(float u, float) const override { return {0.5f + 0.01f * u, 0.7f, 0.9f, 1}; }
 };
 
+// An image whose colour changes from texel to texel, for the textured materials.
+std::string checkerImage() {
+    return TgaTestFile::image(16, 16, [](std::uint32_t x, std::uint32_t row) {
+               const std::uint8_t light = (x + row) % 2 == 0 ? 230 : 40;
+               return std::array<std::uint8_t, 3>{light, static_cast<std::uint8_t>(x * 16),
+                                                  static_cast<std::uint8_t>(row * 16)};
+           })
+        .write("checker.tga");
+}
+
 // Scenes whose children fill blocks partly and out of kind order, with twins
-// at the same place (ties), a family too large for blocks and a nested one;
-// the flat copy must answer every ray exactly as the tree walks do.
+// at the same place (ties), a family too large for blocks and a nested one,
+// in plain and textured materials, opaque and see-through; the flat copy must
+// answer every ray exactly as the tree walks do.
 struct Family {
     explicit Family(unsigned seed, int spheres, int planes, bool nest)
         : clear({}, {0.9f, 0.7f, 0.5f, 1}, 0, 1, 0, 0, 0, 0, 0.6f),
           opaque({}, {1, 1, 1, 1}, 0, 1, 0, 0, 0, 0, 0),
+          image(checkerImage()),
+          opaqueImage({}, image.c_str(), 0, 1, 0, 0, 0, 0, 0),
+          clearImage({}, image.c_str(), 0, 1, 0, 0, 0, 0, 0.7f),
           world(&clear, 1.0f) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> place(-50.0f, 50.0f);
         std::bernoulli_distribution sphereFirst(0.5);
         while (spheres > 0 || planes > 0) {
             const bool sphere = planes == 0 || (spheres > 0 && sphereFirst(random));
-            const unsigned pick = random() % 4;
-            Material* material = pick == 0 ? &opaque : pick == 1 ? &striped : &clear;
+            const unsigned pick = random() % 6;
+            Material* const choices[] = {&opaque,     &striped, &opaqueImage,
+                                         &clearImage, &clear,   &clear};
+            Material* material = choices[pick];
             if (sphere) {
                 const Vector4 centre{place(random), place(random), place(random), 1};
                 const float radius = 5.0f + place(random) * 0.05f;
@@ -79,6 +99,9 @@ struct Family {
     PlainMaterial clear;
     PlainMaterial opaque;
     StripedGlass striped;
+    std::string image;
+    Texture opaqueImage;
+    Texture clearImage;
     World world;
     FlatScene flat;
 };
