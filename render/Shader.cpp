@@ -92,11 +92,10 @@ struct LightLanes {
         }
         // L of a light at a point with w = 1 is a direction of length d; any
         // other light's direction is the one a ray aimed at it takes.
-        alignas(16) float w[4];
-        _mm_store_ps(w, lw);
-        for (unsigned active = rays.active; active != 0; active &= active - 1) {
-            const int i = std::countr_zero(active);
-            if (w[i] == 0.0f) continue;
+        const unsigned atPoint =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(lw, _mm_setzero_ps())));
+        for (unsigned other = rays.active & ~atPoint; other != 0; other &= other - 1) {
+            const int i = std::countr_zero(other);
             Ray ray = from;
             // The table's copy of the position: the light may have moved on
             // for the next frame meanwhile.

@@ -197,6 +197,29 @@ TEST_F(ShaderScene, ShadowsAreOpaqueOrColoured) {
     }
 }
 
+// A light whose position has w other than 1 is not a point the shaded point
+// shares w with: its shadow ray takes the direction a ray aimed at the
+// vector from the point to it takes (Ray::setDirection reads that vector,
+// of w = 1 here, as a point), not that vector scaled to length 1. From the
+// floor point (0, 1, 0) toward (0, 0, 100, 2) the two cross z = 50 at y = 0
+// and y = 0.5, so a small ball at one of them shadows it and at the other
+// does not.
+TEST_F(ShaderScene, ShadowRayTowardALightOfAnotherWTakesTheAimedDirection) {
+    struct Case {
+        float ballY;
+        bool lit;
+    };
+    addLight({0, 0, 100, 2}, {1, 1, 1, 1});
+    for (const Case c : {Case{0.0f, false}, Case{0.5f, true}}) {
+        world = std::make_unique<World>(background.get(), 1.0f);
+        addFloor({.diffuse = 1});
+        add<Sphere>(Vector4{0, c.ballY, 50, 1}, 0.2f, material({}), 1.5f);
+        const SampleRecord s = trace(Ray({0, 1, 0.5f, 1}, {0, 0, -1, 0}, 1, 1.0f));
+        EXPECT_EQ(counters.shadowRays, 1u) << c.ballY;
+        EXPECT_EQ(s.color.r > 0.0f, c.lit) << c.ballY;
+    }
+}
+
 TEST_F(ShaderScene, MirrorPutsTheReflectedSurfaceIntoTheSecondarySlot) {
     Plane* mirror = addFloor({.reflection = 0.5f});
     Plane* ceiling = add<Plane>(Vector4{0, 0, 100, 1}, Vector4{-1, 0, 0, 0}, Vector4{0, 1, 0, 0},
