@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "material/Material.h"
+#include "material/Texture.h"
 #include "render/ClosestPacket.h"
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
 #include "render/TreeScene.h"
-#include "material/Texture.h"
 #include "tests/TgaTestFile.h"
 #include "tests/render/SimdTargets.h"
 #include "scene/Plane.h"
