@@ -72,7 +72,9 @@ soak: build
 # ROUNDS=5. The micro benchmarks of the per-ray operations are
 # build/bench/kestonia_micro_bench. BASELINE=<commit> builds that commit in
 # build-baseline-<commit>/ and runs it beside this one, taking turns, with the
-# ratios beside the table and the instructions per frame of both.
+# ratios beside the table and the instructions per frame of both; PAIRS and
+# TURNS set how many one-thread runs measure the ratios again, at once on two
+# cores and taking turns on one.
 bench: build
 	JOBS=$(JOBS) bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 

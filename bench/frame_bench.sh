@@ -19,7 +19,9 @@
 # per render step on one thread (callgrind, CALLGRIND_FRAMES frames, default
 # 5; 0 leaves it out), written to frame_bench_instructions.csv, and the
 # one-thread ratios once more from PAIRS (even, default 8; 0 leaves them out)
-# runs of both programs at once on two cores, written to frame_bench_pairs.csv.
+# runs of both programs at once on two cores, written to frame_bench_pairs.csv,
+# and a third time from TURNS (default 10; 0 leaves them out) runs of each
+# program taking turns on one core, written to frame_bench_turns.csv.
 #
 # FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
 # (default 3) rounds that take turns: on a shared machine whose speed drifts
@@ -50,6 +52,11 @@ fi
 pairs=${PAIRS:-8}
 if ! [[ $pairs =~ ^[0-9]*[02468]$ ]]; then
     echo "frame_bench: PAIRS must be an even whole number, got '$pairs'" >&2
+    exit 2
+fi
+turns=${TURNS:-10}
+if ! [[ $turns =~ ^[0-9]+$ ]]; then
+    echo "frame_bench: TURNS must be a whole number, got '$turns'" >&2
     exit 2
 fi
 baselineBuild=""
@@ -301,6 +308,45 @@ if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
         echo "$size, one thread, both at once on two cores ($pairs pairs, each two on both" \
             "orders of the cores): the render step takes $median of the baseline's time" \
             "(the two-pair means from ${range/ / to })"
+    done
+fi
+
+# The one-thread ratios a third way: the two programs taking turns on one
+# core, TURNS runs each. The host's load only ever adds time, and on some
+# afternoons two cores differ by half at the same moment, which no pair
+# cancels; on one core, the fastest runs of each program are the ones the
+# host disturbed least, so the ratios of the best runs and of the lower
+# quartiles compare the two programs nearly undisturbed.
+if [[ -n $baselineBuild && $turns -gt 0 ]]; then
+    turnsCsv="$out/frame_bench_turns.csv"
+    echo "size,turns,render_ms,baseline_render_ms,best_ratio,quartile_ratio" >"$turnsCsv"
+    turnsCore=$((cores - 1))
+    onCore() { if command -v taskset >/dev/null; then taskset -c "$turnsCore" "$@"; else "$@"; fi; }
+    # The lowest and the lower quartile of the values given.
+    bestAndQuartile() {
+        printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[1], v[int((NR - 1) / 4) + 1] }'
+    }
+    for size in "${sizes[@]}"; do
+        mineTimes=() theirsTimes=()
+        for ((turn = 0; turn < turns; turn++)); do
+            line=$(onCore "$program" --headless --frames "$perRound" --time-step "$step" \
+                --size "$size" --threads 1 --data "$data" --stats 2>/dev/null) ||
+                noSummary "$size" "1 (taking turns)"
+            mineTimes+=("$(renderMedian "$line")")
+            line=$(onCore "$baselineProgram" --headless --frames "$perRound" --time-step "$step" \
+                --size "$size" --threads 1 --data "$baselineData" --stats 2>/dev/null) ||
+                noSummary "$size" "1 (taking turns)" "$baselineProgram"
+            theirsTimes+=("$(renderMedian "$line")")
+            [[ -n ${mineTimes[-1]} ]] || noSummary "$size" "1 (taking turns)"
+            [[ -n ${theirsTimes[-1]} ]] || noSummary "$size" "1 (taking turns)" "$baselineProgram"
+        done
+        read -r mineBest mineQuartile <<<"$(bestAndQuartile "${mineTimes[@]}")"
+        read -r theirsBest theirsQuartile <<<"$(bestAndQuartile "${theirsTimes[@]}")"
+        best=$(awk -v a="$mineBest" -v b="$theirsBest" 'BEGIN { printf "%.3f", a / b }')
+        quartile=$(awk -v a="$mineQuartile" -v b="$theirsQuartile" 'BEGIN { printf "%.3f", a / b }')
+        echo "$size,$turns,${mineTimes[*]},${theirsTimes[*]},$best,$quartile" >>"$turnsCsv"
+        echo "$size, one thread, taking turns on one core ($turns runs each): the render step" \
+            "takes $best of the baseline's time in the best runs, $quartile in the lower quartiles"
     done
 fi
 

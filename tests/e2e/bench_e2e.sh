@@ -117,6 +117,14 @@ for bad in "PAIRS=x" "PAIRS=-2" "PAIRS=3"; do
     [[ $status -eq 2 ]] || fail "$bad gave exit code $status: $(cat "$work/refused.out")"
     grep -q "PAIRS must be an even whole number" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
+# And a count of turns that is not a whole number (0 leaves them out).
+for bad in "TURNS=x" "TURNS=-1" "TURNS=2.5"; do
+    status=0
+    env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
+        "$work/refused" >"$work/refused.out" 2>&1 || status=$?
+    [[ $status -eq 2 ]] || fail "$bad gave exit code $status: $(cat "$work/refused.out")"
+    grep -q "TURNS must be a whole number" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
+done
 # A baseline that names no commit (or would pass for an option) is refused
 # before anything is built or run.
 for bad in "no-such-commit-anywhere" "--output=x" "HEAD:README.md"; do
