@@ -108,22 +108,18 @@ for bad in "FRAMES=0" "ROUNDS=0" "FRAMES=x" "ROUNDS=-2"; do
     fi
     grep -q "must be whole numbers" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
-# So is a count of pairs that is not an even whole number (0 leaves them
-# out): each two pairs take the two cores in both orders.
-for bad in "PAIRS=x" "PAIRS=-2" "PAIRS=3"; do
+# So is a count of pairs that is not an even whole number (each two pairs
+# take the two cores in both orders), and a count of turns that is not a
+# whole number (0 leaves either out).
+for refused in "PAIRS=x|PAIRS must be an even" "PAIRS=-2|PAIRS must be an even" \
+    "PAIRS=3|PAIRS must be an even" "TURNS=x|TURNS must be a whole number" \
+    "TURNS=-1|TURNS must be a whole number" "TURNS=2.5|TURNS must be a whole number"; do
+    bad=${refused%%|*}
     status=0
     env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
         "$work/refused" >"$work/refused.out" 2>&1 || status=$?
     [[ $status -eq 2 ]] || fail "$bad gave exit code $status: $(cat "$work/refused.out")"
-    grep -q "PAIRS must be an even whole number" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
-done
-# And a count of turns that is not a whole number (0 leaves them out).
-for bad in "TURNS=x" "TURNS=-1" "TURNS=2.5"; do
-    status=0
-    env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
-        "$work/refused" >"$work/refused.out" 2>&1 || status=$?
-    [[ $status -eq 2 ]] || fail "$bad gave exit code $status: $(cat "$work/refused.out")"
-    grep -q "TURNS must be a whole number" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
+    grep -q "${refused#*|}" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
 # A baseline that names no commit (or would pass for an option) is refused
 # before anything is built or run.
