@@ -112,6 +112,8 @@ medianTo() {
         }'
 }
 
+# `pinned core command...`: the command on that core alone, where taskset is there.
+pinned() { if command -v taskset >/dev/null; then taskset -c "$@"; else shift; "$@"; fi; }
 together=$(mktemp -d)
 trap 'rm -rf "$together"' EXIT
 # `runAtOnce size`: as many one-thread rounds at once as there are cores; their
@@ -273,7 +275,6 @@ if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
     # The last two cores: the first ones take most of the interrupts.
     firstCore=$((cores - 1))
     secondCore=$((cores - 2))
-    pinned() { if command -v taskset >/dev/null; then taskset -c "$@"; else shift; "$@"; fi; }
     for size in "${sizes[@]}"; do
         ratios=()
         for ((pair = 0; pair < pairs; pair++)); do
@@ -321,20 +322,22 @@ if [[ -n $baselineBuild && $turns -gt 0 ]]; then
     turnsCsv="$out/frame_bench_turns.csv"
     echo "size,turns,render_ms,baseline_render_ms,best_ratio,quartile_ratio" >"$turnsCsv"
     turnsCore=$((cores - 1))
-    onCore() { if command -v taskset >/dev/null; then taskset -c "$turnsCore" "$@"; else "$@"; fi; }
     # The lowest and the lower quartile of the values given.
     bestAndQuartile() {
-        printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[1], v[int((NR - 1) / 4) + 1] }'
+        printf '%s\n' "$@" | sort -g |
+            awk '{ v[NR] = $1 } END { print v[1], v[int((NR - 1) / 4) + 1] }'
     }
     for size in "${sizes[@]}"; do
         mineTimes=() theirsTimes=()
         for ((turn = 0; turn < turns; turn++)); do
-            line=$(onCore "$program" --headless --frames "$perRound" --time-step "$step" \
-                --size "$size" --threads 1 --data "$data" --stats 2>/dev/null) ||
+            line=$(pinned "$turnsCore" "$program" --headless --frames "$perRound" \
+                --time-step "$step" --size "$size" --threads 1 --data "$data" \
+                --stats 2>/dev/null) ||
                 noSummary "$size" "1 (taking turns)"
             mineTimes+=("$(renderMedian "$line")")
-            line=$(onCore "$baselineProgram" --headless --frames "$perRound" --time-step "$step" \
-                --size "$size" --threads 1 --data "$baselineData" --stats 2>/dev/null) ||
+            line=$(pinned "$turnsCore" "$baselineProgram" --headless --frames "$perRound" \
+                --time-step "$step" --size "$size" --threads 1 --data "$baselineData" \
+                --stats 2>/dev/null) ||
                 noSummary "$size" "1 (taking turns)" "$baselineProgram"
             theirsTimes+=("$(renderMedian "$line")")
             [[ -n ${mineTimes[-1]} ]] || noSummary "$size" "1 (taking turns)"
