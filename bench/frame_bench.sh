@@ -114,6 +114,12 @@ medianTo() {
 
 # `pinned core command...`: the command on that core alone, where taskset is there.
 pinned() { if command -v taskset >/dev/null; then taskset -c "$@"; else shift; "$@"; fi; }
+# `pinnedRound core size program data`: one one-thread round on that core
+# alone; its summary line.
+pinnedRound() {
+    pinned "$1" "$3" --headless --frames "$perRound" --time-step "$step" --size "$2" \
+        --threads 1 --data "$4" --stats 2>/dev/null
+}
 together=$(mktemp -d)
 trap 'rm -rf "$together"' EXIT
 # `runAtOnce size`: as many one-thread rounds at once as there are cores; their
@@ -280,12 +286,10 @@ if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
         for ((pair = 0; pair < pairs; pair++)); do
             mineCore=$firstCore theirsCore=$secondCore
             ((pair % 2 == 0)) || { mineCore=$secondCore theirsCore=$firstCore; }
-            pinned "$mineCore" "$program" --headless --frames "$perRound" --time-step "$step" \
-                --size "$size" --threads 1 --data "$data" --stats >"$together/mine" 2>/dev/null &
+            pinnedRound "$mineCore" "$size" "$program" "$data" >"$together/mine" &
             minePid=$!
-            pinned "$theirsCore" "$baselineProgram" --headless --frames "$perRound" \
-                --time-step "$step" --size "$size" --threads 1 --data "$baselineData" --stats \
-                >"$together/theirs" 2>/dev/null &
+            pinnedRound "$theirsCore" "$size" "$baselineProgram" "$baselineData" \
+                >"$together/theirs" &
             theirsPid=$!
             wait "$minePid" || noSummary "$size" "1 (in a pair)"
             wait "$theirsPid" || noSummary "$size" "1 (in a pair)" "$baselineProgram"
@@ -330,14 +334,10 @@ if [[ -n $baselineBuild && $turns -gt 0 ]]; then
     for size in "${sizes[@]}"; do
         mineTimes=() theirsTimes=()
         for ((turn = 0; turn < turns; turn++)); do
-            line=$(pinned "$turnsCore" "$program" --headless --frames "$perRound" \
-                --time-step "$step" --size "$size" --threads 1 --data "$data" \
-                --stats 2>/dev/null) ||
+            line=$(pinnedRound "$turnsCore" "$size" "$program" "$data") ||
                 noSummary "$size" "1 (taking turns)"
             mineTimes+=("$(renderMedian "$line")")
-            line=$(pinned "$turnsCore" "$baselineProgram" --headless --frames "$perRound" \
-                --time-step "$step" --size "$size" --threads 1 --data "$baselineData" \
-                --stats 2>/dev/null) ||
+            line=$(pinnedRound "$turnsCore" "$size" "$baselineProgram" "$baselineData") ||
                 noSummary "$size" "1 (taking turns)" "$baselineProgram"
             theirsTimes+=("$(renderMedian "$line")")
             [[ -n ${mineTimes[-1]} ]] || noSummary "$size" "1 (taking turns)"

@@ -60,12 +60,11 @@ struct Family {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> place(-50.0f, 50.0f);
         std::bernoulli_distribution sphereFirst(0.5);
+        // The plain see-through one twice: most surfaces let rays on through.
+        Material* const choices[] = {&opaque, &striped, &opaqueImage, &clearImage, &clear, &clear};
         while (spheres > 0 || planes > 0) {
             const bool sphere = planes == 0 || (spheres > 0 && sphereFirst(random));
-            const unsigned pick = random() % 6;
-            Material* const choices[] = {&opaque,     &striped, &opaqueImage,
-                                         &clearImage, &clear,   &clear};
-            Material* material = choices[pick];
+            Material* material = choices[random() % 6];
             if (sphere) {
                 const Vector4 centre{place(random), place(random), place(random), 1};
                 const float radius = 5.0f + place(random) * 0.05f;
