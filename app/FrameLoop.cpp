@@ -49,6 +49,15 @@ bool endsPlainDemo(DisplayWindow& window) {
     return ends;
 }
 
+// --camera holds the plain demo's camera in one place; the lights still move.
+void holdCamera(Renderer& renderer, const Options& options) {
+    if (!options.camera) return;
+    const Vector4 position = options.camera->position();
+    renderer.setPosition(position);
+    // As the explorer aims it: the renderer's up points to the floor.
+    renderer.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
+}
+
 // The frames the renderer's threads are drawing while the main thread does
 // something else (at most two); finished before anything they read (the
 // scene, the lights, the renderer) can change or go, also when the loop is
@@ -159,6 +168,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         auto beginFrame = [&](std::uint32_t* picture) {
             if (limit && framesBegun >= *limit) return;
             scene.animate(renderer, static_cast<float>(window.time() * 0.1));
+            holdCamera(renderer, options);
             drawing.begin(scene.root(), scene.lightList(), picture);
             ++framesBegun;
         };
@@ -200,6 +210,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             } else {
                 const float t = static_cast<float>(window.time() * 0.1);
                 scene.animate(renderer, t);
+                holdCamera(renderer, options);
             }
             const RenderView view = explorer ? explorer->view() : options.view;
             if (renderSeconds) renderClock.delta();

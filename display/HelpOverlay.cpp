@@ -23,6 +23,7 @@ constexpr const char* helpLines[] = {
     // The browser build writes no files; its canvas holds the frame instead.
     "p              screenshot",
 #endif
+    "c              print the camera",
     "h              this help",
     "escape q       quit",
 };
