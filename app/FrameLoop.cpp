@@ -20,6 +20,7 @@
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
 #include "kit/Clock.h"
+#include "kit/KeyNames.h"
 #include "render/Renderer.h"
 
 ptc::KitSettings kitSettingsFor(const Options& options) {
@@ -38,13 +39,16 @@ ptc::KitSettings kitSettingsFor(const Options& options) {
 
 namespace {
 
-// Any key and the window's close end the plain demo, scripted ones included.
+// Any key but a lone modifier and the window's close end the plain demo,
+// scripted ones included.
 bool endsPlainDemo(DisplayWindow& window) {
     if (!window.console) return true;
     bool ends = false;
     ptc::Event event;
     while (window.console->pollEvent(event)) {
-        ends = ends || event.type == ptc::EventType::KeyDown || event.type == ptc::EventType::Close;
+        ends = ends ||
+               (event.type == ptc::EventType::KeyDown && !ptc::isModifierKeyName(event.key.view())) ||
+               event.type == ptc::EventType::Close;
     }
     return ends;
 }
