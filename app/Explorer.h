@@ -73,6 +73,8 @@ public:
     bool quitRequested() const { return quit_; }
     // Screenshots asked for since the last call, which takes them.
     std::uint32_t takeScreenshotRequests();
+    // Whether the full screen was toggled (F11, Alt+Enter) since the last call.
+    bool takeFullscreenToggle();
     // Whether the camera's placement was asked for since the last call.
     bool takeCameraRequest();
 
@@ -109,4 +111,6 @@ private:
     bool quit_ = false;
     std::uint32_t screenshots_ = 0;
     bool cameraAsked_ = false;
+    bool altHeld_ = false;
+    bool fullscreenToggled_ = false;
 };

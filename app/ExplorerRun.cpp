@@ -81,6 +81,9 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
         // A pointer moved without the button changes nothing.
         if (event.type != ptc::EventType::MouseMotion || event.leftButton) inputThisFrame_ = true;
     }
+    if (explorer_->takeFullscreenToggle()) {
+        window_.console->setFullscreen(!window_.console->fullscreen());
+    }
     if (explorer_->takeCameraRequest()) {
         // From here on the camera is exactly where the printed text puts it,
         // so this frame and the printed view are one picture.

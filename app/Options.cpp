@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/HelpFormatter.h"
 #include "app/InputScript.h"
 #include "app/VideoFormat.h"
 #include "app/SimdOption.h"
@@ -104,6 +105,21 @@ std::string checkWritableFile(const std::string& text) {
         return "folder '" + parent.string() + "' cannot be written";
     }
     return {};
+}
+
+// Another extension would hold PNG data under a name that says otherwise.
+std::string checkPngFile(const std::string& text) {
+    std::string name = std::filesystem::path(text).filename().string();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (name == ".png") {
+        return "'" + text + "': the file needs a name before its extension, e.g. shot.png";
+    }
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) {
+        return "'" + text + "': the name must end in .png (the screenshot is a PNG image)";
+    }
+    return checkWritableFile(text);
 }
 
 std::string checkVideoFile(const std::string& text) {
@@ -197,6 +213,17 @@ std::string oneLine(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// The parser's own words for a flag given a value ("explore was given a
+// disallowed flag override"), in a plain sentence.
+std::string plainParseMessage(const std::string& message) {
+    const std::string marker = " was given a disallowed flag override";
+    const std::size_t at = message.find(marker);
+    if (at == std::string::npos || at == 0) return message;
+    std::string name = message.substr(0, at);
+    if (name.rfind("--", 0) != 0) name = "--" + name;
+    return name + " takes no value";
 }
 
 // Whether two output names reach one file: "./x" and "x", "d/../x" and "x",
@@ -309,6 +336,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // A repeated option takes its last value, so a wrapper's defaults can be
     // overridden by appending (make run ARGS="--frames 300").
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(keysHelpText());
 
     app.add_option("--size", size,
                    "Window size in pixels, each side 1 to " + std::to_string(maxPictureSide) +
@@ -351,7 +380,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--screenshot", screenshot,
                    "Write the last presented frame to FILE as a PNG image")
         ->type_name("FILE.png")
-        ->check(validator(checkWritableFile));
+        ->check(validator(checkPngFile));
     app.add_option("--record", record,
                    "Also write every presented frame into a video, H.264 in FILE.mp4 or VP9 in "
                    "FILE.webm, at the fixed clock's rate (1 / --time-step, which may be 0.001 "
@@ -474,7 +503,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         out << version.what() << '\n';
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& error) {
-        err << "kestonia: " << oneLine(error.what()) << " (see kestonia --help)\n";
+        err << "kestonia: " << plainParseMessage(oneLine(error.what())) << " (see kestonia --help)\n";
         return {std::nullopt, 2};
     }
 

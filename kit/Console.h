@@ -51,6 +51,9 @@ public:
     // desktop asks for it meanwhile; returns at once if an event is waiting.
     // A backend without input of its own does not wait.
     void waitForEvent(double seconds);
+    // A window's full screen, on or off (other backends have none).
+    virtual void setFullscreen(bool) {}
+    virtual bool fullscreen() const { return false; }
     // Whether nobody can see the frames (a minimised window).
     bool hidden() { return hiddenBackend(); }
 

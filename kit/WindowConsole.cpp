@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -14,6 +15,9 @@
 namespace ptc {
 
 namespace {
+
+// What a user without a display can do instead.
+constexpr const char* headlessHint = "; --headless renders offscreen without one";
 
 [[noreturn]] void throwSdlError(const char* operation) {
     throw DynamicError(std::string(operation) + ": " + SDL_GetError());
@@ -76,19 +80,25 @@ WindowConsole::~WindowConsole() {
 void WindowConsole::openBackend(const std::string& title, int width, int height) {
     const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
     if (!driverChosen && !environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY")) {
-        throw DynamicError("cannot open a window: no display available (DISPLAY is not set)");
+        throw DynamicError("cannot open a window: no display available (DISPLAY is not set)" +
+                           std::string(headlessHint));
+    }
+    // With only an X display named, only X is tried: SDL would go on to
+    // Wayland, whose library prints its own complaint before ours.
+    if (!driverChosen && !environmentSet("WAYLAND_DISPLAY")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throwSdlError("cannot open a window");
+        throw DynamicError(std::string("cannot open a window: ") + SDL_GetError() + headlessHint);
     }
     videoStarted_ = true;
     if (!driverChosen && invisibleDriver(SDL_GetCurrentVideoDriver())) {
         release();
-        throw DynamicError("cannot open a window: no display available");
+        throw DynamicError("cannot open a window: no display available" + std::string(headlessHint));
     }
     keyPending_ = false;
     try {
-        Uint32 flags = SDL_WINDOW_SHOWN;
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings().fullscreen) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
@@ -147,13 +157,14 @@ void WindowConsole::presentToSurface(const std::uint32_t* frame, int width, int 
     if (surface == nullptr) {
         throwSdlError("cannot draw into the window");
     }
-    // The part the window shows, from the top-left corner, if it was made smaller.
-    const int rows = std::min(height, surface->h);
-    const int columns = std::min(width, surface->w);
+    if (surface->w != width || surface->h != height) {
+        presentFitted(frame, width, height, surface);
+        return;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         throwSdlError("cannot draw into the window");
     }
-    const int converted = SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, frame,
+    const int converted = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame,
                                             width * 4, surface->format->format, surface->pixels,
                                             surface->pitch);
     if (SDL_MUSTLOCK(surface)) {
@@ -162,6 +173,49 @@ void WindowConsole::presentToSurface(const std::uint32_t* frame, int width, int 
     if (converted != 0 || SDL_UpdateWindowSurface(window_) != 0) {
         throwSdlError("cannot update the window");
     }
+}
+
+void WindowConsole::presentFitted(const std::uint32_t* frame, int width, int height,
+                                  SDL_Surface* surface) {
+    // The picture keeps its size and aspect, scaled to fit, centred on black;
+    // at a whole multiple each pixel becomes a square of pixels, otherwise
+    // the scaling is linear.
+    const double scale = std::min(static_cast<double>(surface->w) / width,
+                                  static_cast<double>(surface->h) / height);
+    const double whole = std::floor(scale);
+    const bool nearest = whole >= 1.0 && scale - whole < 1e-9;
+    SDL_Rect target;
+    target.w = std::max(1, static_cast<int>(width * scale));
+    target.h = std::max(1, static_cast<int>(height * scale));
+    target.x = (surface->w - target.w) / 2;
+    target.y = (surface->h - target.h) / 2;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(frame), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr) {
+        throwSdlError("cannot draw into the window");
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    int drawn = 0;
+    if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
+        drawn = SDL_BlitScaled(source, nullptr, surface, &target);
+    } else if (nearest) {
+        drawn = SDL_SoftStretch(source, nullptr, surface, &target);
+    } else {
+        drawn = SDL_SoftStretchLinear(source, nullptr, surface, &target);
+    }
+    SDL_FreeSurface(source);
+    if (drawn != 0 || SDL_UpdateWindowSurface(window_) != 0) {
+        throwSdlError("cannot update the window");
+    }
+}
+
+void WindowConsole::setFullscreen(bool on) {
+    if (window_ == nullptr) return;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool WindowConsole::fullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void WindowConsole::presentScaled(const std::uint32_t* frame, int width) {

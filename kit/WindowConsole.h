@@ -3,6 +3,7 @@
 #include "kit/Console.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -32,6 +33,9 @@ private:
     void handle(const SDL_Event& event);
     void presentScaled(const std::uint32_t* frame, int width);
     void presentToSurface(const std::uint32_t* frame, int width, int height);
+    void presentFitted(const std::uint32_t* frame, int width, int height, SDL_Surface* surface);
+    void setFullscreen(bool on) override;
+    bool fullscreen() const override;
     void release() noexcept;
 
     bool videoStarted_ = false;

@@ -66,6 +66,38 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 1 ]] || fail "no display gave exit code $status, not 1"
 [[ $(wc -l <"$work/err") -eq 1 ]] || fail "no display: $(cat "$work/err")"
+grep -q -- "--headless" "$work/err" || fail "no display: no word of --headless: $(cat "$work/err")"
+# A display named but not there: our one line, no library's before it.
+status=0
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9876 "$exe" >"$work/out" 2>"$work/err" \
+    || status=$?
+[[ $status -eq 1 && $(wc -l <"$work/err") -eq 1 ]] && grep -q '^kestonia: cannot open a window: .*--headless' "$work/err" \
+    || fail "an absent display (exit code $status): $(cat "$work/err")"
+
+# Rough edges a first run meets: one plain line and exit code 2 each.
+while IFS='|' read -r args expected; do
+    status=0
+    # shellcheck disable=SC2086
+    "$exe" --headless $args >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq 2 && $(wc -l <"$work/err") -eq 1 ]] && grep -qF -- "$expected" "$work/err" \
+        || fail "'$args' (exit code $status): $(cat "$work/err")"
+done <<LIST
+--screenshot $work/x.jpg|--screenshot: '$work/x.jpg': the name must end in .png
+--screenshot $work/.png|the file needs a name before its extension
+--explore=1|--explore takes no value
+--overlay some|--overlay: expected all, rate or none, got 'some'
+--max-fps 60.5|--max-fps: expected a whole number of frames a second from 0 to 10000
+--supersample 5|--supersample: expected a whole number from 1 to 4, got '5'
+LIST
+"$exe" --headless --frames 1 "${data[@]}" --screenshot "$work/X.PNG" >"$work/out" || fail "X.PNG refused"
+grep -Eq '^1 frame in ' "$work/out" || fail "one frame: $(cat "$work/out")"
+# The help fits a terminal of 80 columns and lists the keys.
+"$exe" --help >"$work/help"
+awk 'length > 79 { bad = 1 } END { exit bad }' "$work/help" || fail "a help line is wider than 79 columns"
+grep -q '^ *Cannot be used with --headless\.$' "$work/help" || fail "the help does not put --fullscreen's constraint on its own line"
+for key in 'space' 'escape, q' 'F11, Alt+Enter' '\[ \]'; do
+    grep -q "^  $key " "$work/help" || fail "the help does not list the key $key"
+done
 
 # Magenta is the colour of a ray that left the room, which is what a camera
 # driven by a broken clock reading would show.

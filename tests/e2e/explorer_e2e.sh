@@ -179,9 +179,9 @@ grep -Eq '^4 frames in ' "$work/nowhere.out" || fail "unwritable folder: $(cat "
 for n in 0 1 5; do
     frames=$((n > 0 ? n : 1))
     run quit 100 "$n press q" --explore
-    grep -Eq "^$frames frames in " "$work/quit.out" || fail "$n press q in the explorer: $(cat "$work/quit.out")"
+    grep -Eq "^$frames frames? in " "$work/quit.out" || fail "$n press q in the explorer: $(cat "$work/quit.out")"
     run plain 100 "$n press q"
-    grep -Eq "^$frames frames in " "$work/plain.out" || fail "$n press q in the plain demo: $(cat "$work/plain.out")"
+    grep -Eq "^$frames frames? in " "$work/plain.out" || fail "$n press q in the plain demo: $(cat "$work/plain.out")"
 done
 # A screenshot asked for with the quit is of the frame shown.
 mkdir "$work/last"

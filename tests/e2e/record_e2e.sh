@@ -112,7 +112,7 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [[ $status -eq 0 ]] || fail "an interrupted recording gave exit code $status: $(cat "$work/err")"
-frames=$(grep -Eo '^[0-9]+ frames in ' "$work/out" | grep -Eo '^[0-9]+') || fail "interrupted: no summary"
+frames=$(grep -Eo '^[0-9]+ frames? in ' "$work/out" | grep -Eo '^[0-9]+') || fail "interrupted: no summary"
 only_files "$work/stopped" clip.webm
 read -r got <<<"$("$probe" "$work/stopped/clip.webm")"
 [[ $got == "frames=$frames width=96 height=72 rate=25/1 codec=vp9" ]] \
@@ -165,7 +165,7 @@ if mount -t tmpfs -o size=256k tmpfs "$full" 2>/dev/null; then
     [[ $(wc -l <"$work/err") -eq 1 ]] || fail "full disk did not give one line: $(cat "$work/err")"
     grep -q "cannot write video '$full/keep.mp4': No space left on device" "$work/err" \
         || fail "full disk: $(cat "$work/err")"
-    frames=$(grep -Eo '^[0-9]+ frames in ' "$work/out" | grep -Eo '^[0-9]+') || fail "full disk: no summary"
+    frames=$(grep -Eo '^[0-9]+ frames? in ' "$work/out" | grep -Eo '^[0-9]+') || fail "full disk: no summary"
     [[ $frames -lt 200 ]] || fail "full disk: the run went on to the end"
     only_files "$full" keep.mp4
     [[ $(cat "$full/keep.mp4") == "an old video" ]] || fail "full disk: the older file was changed"
@@ -192,7 +192,7 @@ if command -v script >/dev/null; then
     wait "$script_pid" || fail "the recording on a terminal failed: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
     grep -Eq 'recording: frame [0-9]+ of 1000000, [0-9:]+( s)? elapsed, about [0-9:]+( s)? left' "$work/terminal" \
         || fail "no progress line on a terminal: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
-    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?[0-9]+ frames in ' \
+    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?[0-9]+ frames? in ' \
         || fail "the summary does not start on a clean line: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
 else
     echo "skipped: the progress line (script from util-linux is missing)"

@@ -215,5 +215,32 @@ if command -v openbox >/dev/null; then
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=
+
+    # Resized, the window shows the picture scaled to fit: at twice the size
+    # each pixel becomes a square of four, exactly.
+    start_app --size 160x120 --time-step 0 --start-time 52 --overlay none --screenshot "$work/small.png"
+    xdotool windowsize --sync "$wid" 320 240
+    sleep 0.5
+    import -window "$wid" "$work/resized.png"
+    end_app_with_key
+    convert "$work/small.png" -filter point -resize 200% "$work/doubled.png"
+    differing=$(compare -metric AE "$work/resized.png" "$work/doubled.png" null: 2>&1 || true)
+    [[ $differing == 0 ]] || fail "the resized window does not show the picture doubled ($differing pixels differ)"
+
+    # F11 in the explorer fills the screen, and again gives the window back.
+    start_app --explore --size 160x120
+    xdotool windowfocus --sync "$wid"
+    xdotool key F11
+    sleep 0.7
+    [[ $(xdotool getwindowgeometry "$wid") == *"Geometry: 800x600"* ]] \
+        || fail "F11 did not fill the screen: $(xdotool getwindowgeometry "$wid")"
+    xdotool key F11
+    sleep 0.7
+    [[ $(xdotool getwindowgeometry "$wid") == *"Geometry: 160x120"* ]] \
+        || fail "F11 again did not give the window back: $(xdotool getwindowgeometry "$wid")"
+    xdotool key Escape
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$app_pid" || fail "the explorer ended with $? after F11"
+    app_pid=
 fi
 echo "window e2e passed"
