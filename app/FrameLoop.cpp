@@ -28,6 +28,7 @@
 ptc::KitSettings kitSettingsFor(const Options& options) {
     ptc::KitSettings kit;
     kit.fullscreen = options.fullscreen;
+    kit.vsync = options.vsync;
     if (options.headless) {
         kit.backend = ptc::Backend::Offscreen;
         kit.offscreenKeyAfterFrames = static_cast<std::uint64_t>(*frameLimit(options));

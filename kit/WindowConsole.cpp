@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -102,12 +103,47 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
         if (settings().fullscreen) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
+        // A picture larger than the screen's free area gets a window that
+        // fits in it, showing the picture scaled down.
+        int windowWidth = width;
+        int windowHeight = height;
+        int x = SDL_WINDOWPOS_CENTERED;
+        int y = SDL_WINDOWPOS_CENTERED;
+        SDL_Rect usable;
+        if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+            usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+            const double scale = std::min(static_cast<double>(usable.w) / width,
+                                          static_cast<double>(usable.h) / height);
+            windowWidth = std::max(1, static_cast<int>(width * scale));
+            windowHeight = std::max(1, static_cast<int>(height * scale));
+            x = usable.x + (usable.w - windowWidth) / 2;
+            y = usable.y + (usable.h - windowHeight) / 2;
+        }
+        window_ = SDL_CreateWindow(title.c_str(), x, y, windowWidth, windowHeight, flags);
         if (window_ == nullptr) {
             throwSdlError("cannot create the window");
         }
-        if (!settings().fullscreen) {
+        // With the frame the desktop adds, it must still fit.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (!settings().fullscreen && windowWidth == width && windowHeight == height &&
+            SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+            (width + left + right > usable.w || height + top + bottom > usable.h)) {
+            const double scale =
+                std::min(static_cast<double>(usable.w - left - right) / width,
+                         static_cast<double>(usable.h - top - bottom) / height);
+            windowWidth = std::max(1, static_cast<int>(width * scale));
+            windowHeight = std::max(1, static_cast<int>(height * scale));
+            SDL_SetWindowSize(window_, windowWidth, windowHeight);
+            SDL_SetWindowPosition(window_, usable.x + left, usable.y + top);
+        }
+        if (windowWidth != width || windowHeight != height) {
+            std::fprintf(stderr,
+                         "kestonia: the %dx%d picture is larger than the screen: shown scaled "
+                         "to %dx%d\n",
+                         width, height, windowWidth, windowHeight);
+        }
+        if (!settings().fullscreen && !settings().vsync) {
             // Shown one to one: no renderer, the frame goes into the window's
             // surface, and that straight to the display. Otherwise SDL may put a
             // texture and a renderer behind the surface, which without a
@@ -118,11 +154,11 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
             }
             return;
         }
-        // No vertical sync: the demo shows how fast frames can be made, and the
-        // display's refresh rate would cap that number.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // No vertical sync unless asked for: the demo shows how fast frames
+        // can be made, and the display's refresh rate would cap that number.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings().vsync ? "1" : "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = SDL_CreateRenderer(window_, -1, settings().vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (renderer_ == nullptr) {
             throwSdlError("cannot create a renderer for the window");
         }
@@ -221,6 +257,19 @@ bool WindowConsole::fullscreen() const {
 void WindowConsole::presentScaled(const std::uint32_t* frame, int width) {
     if (SDL_UpdateTexture(texture_, nullptr, frame, width * 4) != 0) {
         throwSdlError("cannot update the window");
+    }
+    // Pixel for pixel squares at a whole multiple, linear between (the
+    // output size is in the display's own pixels, so HiDPI counts).
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
+        const int height = Console::height();
+        const double scale = std::min(static_cast<double>(outputWidth) / width,
+                                      static_cast<double>(outputHeight) / height);
+        const double whole = std::floor(scale);
+        SDL_SetTextureScaleMode(texture_, whole >= 1.0 && scale - whole < 1e-9
+                                              ? SDL_ScaleModeNearest
+                                              : SDL_ScaleModeLinear);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
