@@ -154,6 +154,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     std::int64_t framesShown = 0;
     ptc::Clock wall;
     ptc::Clock renderClock;
+    ptc::Clock recordClock;
     RayCounters counted;
     FrameViews views(renderer, window, options.stats);
     std::optional<ExplorerRun> explorer;
@@ -161,7 +162,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // After each frame is shown, in either loop: true when the run ends there.
     auto frameShown = [&] {
         // A video that can no longer be written ends the run.
-        bool ends = recording && !recording->add(window.console->presentedFrame());
+        bool ends =
+            recording && !recording->add(window.console->presentedFrame(), recordClock.time());
         if (summarised) frameSeconds.add(wall.delta());
         ++framesShown;
         return ends || (limit && framesShown >= *limit);

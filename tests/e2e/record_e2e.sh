@@ -90,11 +90,19 @@ else
     echo "skipped: playing in a browser (chromium is not installed)"
 fi
 
-# On the wall clock: 30 frames a second.
-"$exe" --headless --frames 5 --size 64x48 --record "$work/videos/wall.webm" >/dev/null 2>&1 \
-    || fail "a recording on the wall clock failed"
-read -r got <<<"$("$probe" "$work/videos/wall.webm")"
-[[ $got == "frames=5 width=64 height=48 rate=30/1 codec=vp9" ]] || fail "wall clock: $got"
+# On the wall clock the video keeps real time, at 30 frames a second: a run
+# held to 20 frames a second for 30 frames lasts about 1.5 s, and so does its
+# video (within 10 %), whatever the render's own speed.
+for name in wall.webm wall.mp4; do
+    "$exe" --headless --frames 30 --max-fps 20 --size 64x48 --record "$work/videos/$name" \
+        >"$work/out" 2>&1 || fail "a recording on the wall clock failed: $(cat "$work/out")"
+    run=$(grep -Eo 'in [0-9.]+ s' "$work/out" | cut -d' ' -f2)
+    read -r got <<<"$("$probe" "$work/videos/$name" --end)"
+    [[ $got == "frames="*" width=64 height=48 "*" end="* ]] || fail "wall clock: $got"
+    video=${got##*end=}
+    awk -v v="$video" -v r="$run" 'BEGIN { exit !(v > 0.9 * r && v < 1.1 * r) }' \
+        || fail "$name: a run of $run s made a video of $video s ($got)"
+done
 
 # An interrupted headless recording (SIGTERM; Ctrl-C's SIGINT is handled the
 # same way but ignored in a script's background job) ends as a key would: exit
