@@ -109,7 +109,7 @@ void ExplorerRun::drawOverlays() {
         const RayCounters& counters = renderer_.lastFrameCounters();
         const ExplorerStatus status{explorer_->paused(), explorer_->traceAll(),
                                     renderViewName(explorer_->view()).data(),
-                                    explorer_->exposure()};
+                                    explorer_->exposure(), refined_, refineTotal_};
         const OverlayLine line = statsLineText(counters.tracedPoints, counters.interpolatedPoints,
                                                counters.rays(), status);
         // On a dark band, so that it reads over the bright lights too.

@@ -33,6 +33,11 @@ public:
     // After beginFrame: whether this frame would show the same as the one
     // before (paused, no key held, no input since): nothing to draw.
     bool still() const;
+    // How far the still picture is refined (`total` 0: it is not).
+    void setRefinement(std::uint32_t done, std::uint32_t total) {
+        refined_ = done;
+        refineTotal_ = total;
+    }
     // The statistics line under the frame rate, and the help when shown.
     void drawOverlays();
     // After the frame has been presented. Returns whether the run should end.
@@ -64,6 +69,8 @@ private:
     bool headless_;
     ptc::Clock cameraClock_;
     bool inputThisFrame_ = false;
+    std::uint32_t refined_ = 0;
+    std::uint32_t refineTotal_ = 0;
     // The next screenshot number to try.
     std::uint32_t nextScreenshot_ = 1;
 };

@@ -17,6 +17,7 @@
 #include "app/LentCopyThreads.h"
 #include "app/Recording.h"
 #include "app/RunSummary.h"
+#include "app/Supersampler.h"
 #include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
@@ -124,8 +125,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // console and a window's own presentation then cost the frame nothing.
     // The explorer and the views read the renderer between frames, so they
     // draw and show one frame at a time.
-    const bool overlapped =
-        !options.explore && options.view == RenderView::Picture && renderer.threadCount() > 1;
+    const bool overlapped = !options.explore && options.view == RenderView::Picture &&
+                            options.supersample == 1 && renderer.threadCount() > 1;
     // Otherwise the threads wait while a frame is shown, and copy it into
     // the console meanwhile.
     std::optional<LentCopyThreads> copyThreads;
@@ -191,6 +192,21 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         }
         return false;
     };
+    // Supersampled pictures, and the explorer's still picture refined one
+    // sample a frame.
+    std::optional<Supersampler> sampler;
+    if (options.supersample > 1 || options.explore) {
+        sampler.emplace(std::size_t{window.width} * window.height);
+    }
+    constexpr std::uint32_t refineSamples = Supersampler::refineSide * Supersampler::refineSide;
+    std::uint32_t refined = 0;
+    auto renderSample = [&](std::uint32_t index, std::uint32_t side) {
+        const Supersampler::Offset offset = Supersampler::offset(index, side);
+        renderer.setSubPixelOffset(offset.right, offset.down);
+        views.render(RenderView::Picture, scene.root(), scene.lightList());
+        renderer.setSubPixelOffset(0.0f, 0.0f);
+        sampler->add(window.pixels);
+    };
     // Only where a person waits at the window: offscreen every frame counts.
     const bool idles = kit.backend == ptc::Backend::Window;
     bool keyPressed = false;
@@ -248,7 +264,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
                 // Nothing moves: nothing new to draw, and next to no
                 // processor time spent until something does.
-                if (framesShown > 0 && idles && explorer->still()) {
+                if (framesShown > 0 && idles && explorer->still() &&
+                    (options.supersample > 1 || explorer->view() != RenderView::Picture ||
+                     refined >= refineSamples)) {
                     window.console->waitForEvent(0.1);
                     continue;
                 }
@@ -259,7 +277,28 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             }
             const RenderView view = explorer ? explorer->view() : options.view;
             if (renderSeconds) renderClock.delta();
-            views.render(view, scene.root(), scene.lightList());
+            const bool refining = explorer && options.supersample == 1 &&
+                                  view == RenderView::Picture && explorer->still();
+            if (!refining) refined = 0;
+            if (refining) {
+                // One more sample of the still picture each frame, toward
+                // --supersample 4, and then the finished picture again.
+                if (refined < refineSamples) {
+                    if (refined == 0) sampler->reset();
+                    renderSample(refined, Supersampler::refineSide);
+                    ++refined;
+                }
+                sampler->resolve(window.pixels);
+            } else if (options.supersample > 1 && view == RenderView::Picture) {
+                sampler->reset();
+                for (std::uint32_t i = 0; i < options.supersample * options.supersample; ++i) {
+                    renderSample(i, options.supersample);
+                }
+                sampler->resolve(window.pixels);
+            } else {
+                views.render(view, scene.root(), scene.lightList());
+            }
+            if (explorer) explorer->setRefinement(refined, refining ? refineSamples : 0);
             if (renderSeconds) renderSeconds->add(renderClock.delta());
             counted += renderer.lastFrameCounters();
             // The view's text goes under the frame rate, and under the explorer's line.

@@ -18,9 +18,13 @@ OverlayLine statsLineText(std::uint64_t traced, std::uint64_t interpolated, std:
     if (status.exposure != 1.0f) {
         std::snprintf(exposure, sizeof exposure, " x%.2f", static_cast<double>(status.exposure));
     }
-    std::snprintf(line.data(), line.size(), "%.1f%% traced, %" PRIu64 " rays | %s%s%s%s",
+    char refined[32] = "";
+    if (status.refineTotal > 0) {
+        std::snprintf(refined, sizeof refined, " still %u/%u", status.refined, status.refineTotal);
+    }
+    std::snprintf(line.data(), line.size(), "%.1f%% traced, %" PRIu64 " rays | %s%s%s%s%s",
                   percent(traced, traced + interpolated), rays, status.paused ? "paused " : "",
-                  status.traceAll ? "trace-all " : "", status.view, exposure);
+                  status.traceAll ? "trace-all " : "", status.view, exposure, refined);
     return line;
 }
 

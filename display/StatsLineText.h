@@ -12,13 +12,16 @@ struct ExplorerStatus {
     bool traceAll = false;
     const char* view = "picture";
     float exposure = 1.0f;
+    // Samples of the still picture so far, of `refineTotal` (0: not refining).
+    std::uint32_t refined = 0;
+    std::uint32_t refineTotal = 0;
 };
 
 // The explorer's live statistics under the frame rate (which the line above
 // shows, the one figure of the run), e.g. "14.2% traced, 151234 rays |
 // paused trace-all samples x1.56": the share traced of all points the frame
 // computed, its rays, and then what is on (the view always; the exposure
-// when it is not 1).
+// when it is not 1, and how far a still picture is refined, "still 5/16").
 OverlayLine statsLineText(std::uint64_t traced, std::uint64_t interpolated, std::uint64_t rays,
                           const ExplorerStatus& status);
 

@@ -122,7 +122,7 @@ void Renderer::aimCameraRays(const FrameShare& share, const std::uint32_t* xs,
 
 Ray Renderer::rayThroughPixel(std::uint32_t x, std::uint32_t y) const {
     // No half-pixel shift: the image point (width/2, height/2) looks along forward.
-    const float a = static_cast<float>(x) - static_cast<float>(width) * 0.5f;
-    const float b = static_cast<float>(y) - static_cast<float>(height) * 0.5f;
+    const float a = static_cast<float>(x) - (static_cast<float>(width) * 0.5f - subPixelRight);
+    const float b = static_cast<float>(y) - (static_cast<float>(height) * 0.5f - subPixelDown);
     return Ray(position, viewDirection(a, b), 1, 1.0f);
 }

@@ -26,8 +26,9 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
     copies.lights.build(lights);
     FrameShare& share = copies.share;
     share.startMedium = copies.flatScene.find(start);
-    share.halfWidth = static_cast<float>(width) * 0.5f;
-    share.halfHeight = static_cast<float>(height) * 0.5f;
+    // The sub-pixel offset moves the image's centre the other way.
+    share.halfWidth = static_cast<float>(width) * 0.5f - subPixelRight;
+    share.halfHeight = static_cast<float>(height) * 0.5f - subPixelDown;
     share.pixels = pixels;
     share.eye = position;
     share.forward = forward;
