@@ -125,10 +125,13 @@ base=(--headless --size 161x121 --time-step 0.02 --start-time 52 --threads 2 "${
 # adaptive frame it shows where the two differ.
 run diff_none 2 "" --view difference --trace-all --size 321x241
 run diff_some 2 "" --view difference --size 321x241
-# Between the lines of text and the logo.
-lit() { convert "$work/$1.png" -crop 321x100+0+60 -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
+# Between the lines of text and the colour key.
+lit() { convert "$work/$1.png" -crop 321x90+0+60 -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
 [[ $(lit diff_none) -eq 0 ]] || fail "the difference of a trace-all frame is not black"
 [[ $(lit diff_some) -gt 20 ]] || fail "the difference of an adaptive frame shows nothing"
+key=$(convert "$work/diff_none.png" -crop 130x90+0+151 -fill black +opaque 'rgb(255,255,255)' \
+    -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+[[ $key -gt 20 ]] || fail "the difference view has no colour key (white swatch)"
 
 # c prints the view as one option, and that option starts the explorer
 # there: the same frame, byte for byte, on the same clock.
