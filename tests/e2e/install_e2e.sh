@@ -19,14 +19,14 @@ fail() {
 images=(terminal2_10x18 Kestonia texbric3 bumbric2 texwood texgreen texmarble bumwater)
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
-for file in bin/kestonia share/man/man1/kestonia.1 share/doc/kestonia/README.md \
+for file in bin/kestonia share/man/man1/kestonia.1.gz share/doc/kestonia/README.md share/doc/kestonia/copyright \
     share/doc/kestonia/FONTS-LICENCE share/applications/kestonia.desktop \
     share/icons/hicolor/256x256/apps/kestonia.png "${images[@]/#/share/kestonia/}"; do
     [[ $file == share/kestonia/* ]] && file=$file.tga
     [[ -s $prefix/$file ]] || fail "$file was not installed"
 done
 [[ -x $prefix/bin/kestonia ]] || fail "the installed program cannot be run"
-man -l "$prefix/share/man/man1/kestonia.1" >"$work/man.txt" 2>/dev/null || fail "man -l cannot render the page"
+man -l "$prefix/share/man/man1/kestonia.1.gz" >"$work/man.txt" 2>/dev/null || fail "man -l cannot render the page"
 for text in '--record' 'share/kestonia' 'EXAMPLES'; do
     grep -q -- "$text" "$work/man.txt" || fail "the manual page does not mention $text"
 done
