@@ -259,6 +259,9 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
     if (extras.screenshot) {
         perPixel += 3;  // the RGB copy handed to the PNG writer
     }
+    if (extras.supersample) {
+        perPixel += 3 * sizeof(std::uint16_t);  // a sum of each channel
+    }
     std::uint64_t viewBytes = 0;
     if (threads != 1 && !extras.views) {
         // The frame shown and the one drawn meanwhile.
@@ -516,7 +519,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                PictureExtras{.headless = options.headless,
                                              .screenshot = !screenshot.empty(),
                                              .views = views,
-                                             .record = !record.empty()},
+                                             .record = !record.empty(),
+                                             .supersample = options.supersample > 1 ||
+                                                            options.explore},
                                machineMemoryBytes());
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";

@@ -75,12 +75,14 @@ struct PictureExtras {
     bool screenshot = false;  // the copy handed to the PNG writer
     bool views = false;       // the explorer, or a view other than the picture
     bool record = false;      // the video's queue and encoder
+    bool supersample = false; // the sums of a supersampled or refined picture
 };
 
 // What a picture of this size keeps allocated while the demo runs: the
 // surface, the console's two frames, the window's own frame buffer (not
-// headless), the screenshot's copy (when one is written), the video's queue
-// and encoder (when recording), with views (the explorer, or a view other
+// headless), the screenshot's copy (when one is written), the sums of a
+// supersampled picture, the video's queue and encoder (when recording), with
+// views (the explorer, or a view other
 // than the picture) the difference view's frame traced everywhere and the
 // samples view's class of every point, without them and with more than one
 // thread the two pictures of a frame shown while the next is drawn, and the
