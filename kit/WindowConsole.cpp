@@ -123,25 +123,15 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
         if (window_ == nullptr) {
             throwSdlError("cannot create the window");
         }
-        // With the frame the desktop adds, it must still fit.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (!settings().fullscreen && windowWidth == width && windowHeight == height &&
-            SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-            (width + left + right > usable.w || height + top + bottom > usable.h)) {
-            const double scale =
-                std::min(static_cast<double>(usable.w - left - right) / width,
-                         static_cast<double>(usable.h - top - bottom) / height);
-            windowWidth = std::max(1, static_cast<int>(width * scale));
-            windowHeight = std::max(1, static_cast<int>(height * scale));
-            SDL_SetWindowSize(window_, windowWidth, windowHeight);
-            SDL_SetWindowPosition(window_, usable.x + left, usable.y + top);
-        }
         if (windowWidth != width || windowHeight != height) {
             std::fprintf(stderr,
                          "kestonia: the %dx%d picture is larger than the screen: shown scaled "
                          "to %dx%d\n",
                          width, height, windowWidth, windowHeight);
+        } else {
+            // The frame the desktop adds is known only once it has framed
+            // the window; with it the window must still fit.
+            fitPending_ = !settings().fullscreen;
         }
         if (!settings().fullscreen && !settings().vsync) {
             // Shown one to one: no renderer, the frame goes into the window's
@@ -319,10 +309,35 @@ void WindowConsole::handle(const SDL_Event& event) {
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             exposed_ = true;
         }
+        if (fitPending_) fitWithFrame();
         break;
     default:
         break;
     }
+}
+
+void WindowConsole::fitWithFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Rect usable;
+    if (window_ == nullptr || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return;
+    }
+    fitPending_ = false;
+    const int width = Console::width();
+    const int height = Console::height();
+    if (width + left + right <= usable.w && height + top + bottom <= usable.h) return;
+    const double scale = std::min(static_cast<double>(usable.w - left - right) / width,
+                                  static_cast<double>(usable.h - top - bottom) / height);
+    if (!(scale > 0.0)) return;
+    const int fittedWidth = std::max(1, static_cast<int>(width * scale));
+    const int fittedHeight = std::max(1, static_cast<int>(height * scale));
+    SDL_SetWindowSize(window_, fittedWidth, fittedHeight);
+    SDL_SetWindowPosition(window_, usable.x + left, usable.y + top);
+    std::fprintf(stderr,
+                 "kestonia: the %dx%d picture and its window's frame are larger than the screen: "
+                 "shown scaled to %dx%d\n",
+                 width, height, fittedWidth, fittedHeight);
 }
 
 void WindowConsole::waitBackend(double seconds) {

@@ -31,6 +31,7 @@ private:
 
     void pumpEvents();
     void handle(const SDL_Event& event);
+    void fitWithFrame();
     void presentScaled(const std::uint32_t* frame, int width);
     void presentToSurface(const std::uint32_t* frame, int width, int height);
     void presentFitted(const std::uint32_t* frame, int width, int height, SDL_Surface* surface);
@@ -45,6 +46,9 @@ private:
     bool keyPending_ = false;
     // The desktop showed the window again and wants its picture.
     bool exposed_ = false;
+    // The window is the picture's size; whether it fits with its frame is
+    // still to be seen.
+    bool fitPending_ = false;
 };
 
 }  // namespace ptc

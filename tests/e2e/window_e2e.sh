@@ -199,7 +199,7 @@ wait "$app_pid" || fail "the idle explorer ended with $?"
 app_pid=
 
 # A minimised window renders nothing (a window manager does the minimising).
-if command -v openbox >/dev/null; then
+if command -v openbox >/dev/null && command -v xwininfo >/dev/null; then
     openbox >/dev/null 2>&1 &
     wm_pid=$!
     sleep 0.5
@@ -227,6 +227,21 @@ if command -v openbox >/dev/null; then
     differing=$(compare -metric AE "$work/resized.png" "$work/doubled.png" null: 2>&1 || true)
     [[ $differing == 0 ]] || fail "the resized window does not show the picture doubled ($differing pixels differ)"
 
+    # A window as large as the screen, frame and all, does not fit: it is
+    # made smaller, inside the screen, and says so in one line.
+    start_app --size 800x600
+    sleep 1
+    # (xwininfo: xdotool counts a reparenting frame's offset twice.)
+    x=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { print $NF }')
+    y=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ { print $NF }')
+    w=$(xwininfo -id "$wid" | awk '/^ *Width:/ { print $NF }')
+    h=$(xwininfo -id "$wid" | awk '/^ *Height:/ { print $NF }')
+    end_app_with_key
+    [[ $(grep -c 'larger than the screen: shown scaled to' "$work/app.err") -eq 1 ]] \
+        || fail "a window larger than the screen said: $(cat "$work/app.err")"
+    (( x >= 0 && y >= 0 && x + w <= 800 && y + h <= 600 && w < 800 )) \
+        || fail "the window is not within the screen: $w x $h at $x, $y"
+
     # F11 in the explorer fills the screen, and again gives the window back.
     start_app --explore --size 160x120
     xdotool windowfocus --sync "$wid"
@@ -242,5 +257,7 @@ if command -v openbox >/dev/null; then
     for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     wait "$app_pid" || fail "the explorer ended with $? after F11"
     app_pid=
+else
+    echo "skipped: minimising, resizing, fitting and the full screen (openbox or xwininfo is not installed)"
 fi
 echo "window e2e passed"
