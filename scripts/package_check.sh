@@ -46,8 +46,9 @@ grep -Eq '^3 frames in ' "$work/out" || fail "no summary line: $(cat "$work/out"
 [[ ! -s $work/err ]] || fail "the installed demo did not find every image: $(cat "$work/err")"
 
 # The manual page is compressed, and lists the keys too.
-man -l /usr/share/man/man1/kestonia.1.gz 2>/dev/null | grep -q -- '--record' || fail "the manual page does not render"
-man -l /usr/share/man/man1/kestonia.1.gz 2>/dev/null | grep -q 'Keys of the explorer' || fail "the manual page lists no keys"
+man -l /usr/share/man/man1/kestonia.1.gz >"$work/man.txt" 2>/dev/null || fail "the manual page does not render"
+grep -q -- '--record' "$work/man.txt" || fail "the manual page does not list the options"
+grep -q 'Keys of the explorer' "$work/man.txt" || fail "the manual page lists no keys"
 for file in /usr/share/applications/kestonia.desktop /usr/share/doc/kestonia/README.md \
     /usr/share/doc/kestonia/FONTS-LICENCE /usr/share/doc/kestonia/copyright; do
     [[ -s $file ]] || fail "$file is missing"

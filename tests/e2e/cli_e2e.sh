@@ -69,7 +69,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" >"$work/out" 2>"$wor
 grep -q -- "--headless" "$work/err" || fail "no display: no word of --headless: $(cat "$work/err")"
 # A display named but not there: our one line, no library's before it.
 status=0
-env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9876 "$exe" >"$work/out" 2>"$work/err" \
+# (The X library keeps what a failed connection allocated: no leak check.)
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9876 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$exe" >"$work/out" 2>"$work/err" \
     || status=$?
 [[ $status -eq 1 && $(wc -l <"$work/err") -eq 1 ]] && grep -q '^kestonia: cannot open a window: .*--headless' "$work/err" \
     || fail "an absent display (exit code $status): $(cat "$work/err")"

@@ -230,7 +230,11 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null; then
     # A window as large as the screen, frame and all, does not fit: it is
     # made smaller, inside the screen, and says so in one line.
     start_app --size 800x600
-    sleep 1
+    for _ in $(seq 100); do
+        grep -q 'larger than the screen' "$work/app.err" && break
+        sleep 0.1
+    done
+    sleep 0.3
     # (xwininfo: xdotool counts a reparenting frame's offset twice.)
     x=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { print $NF }')
     y=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ { print $NF }')
