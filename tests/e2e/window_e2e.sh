@@ -119,7 +119,7 @@ differing=$(compare -metric AE "$work/window.png" "$work/shot.png" null: 2>&1 ||
 # the program with 0 and its summary line, where the camera ended. On the
 # fixed clock a run without keys ends where it started, whenever it ends.
 explore_until_escape() {
-    start_app --explore --stats --time-step 0.02 --size 160x120
+    start_app --explore --stats --time-step "${step:-0.02}" --size 160x120
     xdotool windowfocus --sync "$wid"
     if [[ $1 == fly ]]; then
         xdotool keydown w
@@ -150,6 +150,20 @@ echo "explorer in the window: camera from $x0 $y0 $z0 to $x1 $y1 $z1"
 awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
     'BEGIN { exit !(sqrt((d-a)^2 + (e-b)^2 + (f-c)^2) > 1) }' \
     || fail "keys in the window did not move the camera ($x0 $y0 $z0 to $x1 $y1 $z1)"
+
+# On a still clock the scene stands still but the keys still fly the camera
+# (by the wall clock).
+read -r x2 y2 z2 <<<"$(step=0 explore_until_escape fly)"
+awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x2" -v e="$y2" -v f="$z2" \
+    'BEGIN { exit !(sqrt((d-a)^2 + (e-b)^2 + (f-c)^2) > 1) }' \
+    || fail "keys on a still clock did not move the camera ($x0 $y0 $z0 to $x2 $y2 $z2)"
+
+# --stats in a window prints its summary when a key ends the run.
+start_app --stats --size 160x120
+sleep 0.3
+end_app_with_key
+grep -Eq '^[0-9]+ frames? in .*\[rate shown [0-9.]+ Hz\]$' "$work/app.out" \
+    || fail "--stats ended by a key printed: $(cat "$work/app.out")"
 
 # A recording in the window: the key ends it, and the video is complete, at
 # the window's size and the fixed clock's rate, under its own name only.
