@@ -70,10 +70,10 @@ set(KESTONIA_WEB_LINK
   -sDISABLE_EXCEPTION_CATCHING=0
   # The frame loop stays one loop: the key query hands the browser its turn
   # and comes back, and only the calls on that path (asyncify-only.json) are
-  # rewritten for it. The console's key() between the window's update and the
-  # backend is inlined by the optimiser, so it is not named there; were a
-  # call on the path left out, the first frame would fail, and every browser
-  # test with it.
+  # rewritten for it, the console's key() between the window's update and the
+  # backend included (the optimiser may inline it or not, as the update
+  # grows); were a call on the path left out, the first frame would fail,
+  # and every browser test with it.
   -sASYNCIFY=1
   "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json"
   -sASYNCIFY_STACK_SIZE=65536
