@@ -79,10 +79,10 @@ std::uint64_t machineMemoryBytes();
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
                                const PictureExtras& extras, std::uint64_t memoryBytes);
 
-// The fixed clock's limits: every reading of even a very long run stays far
-// inside single precision, where the animation's trigonometry is defined
-// (0.1 x the reading is the animation time, a float).
-inline constexpr double maxStartTime = 1e30;
+// The fixed clock's limits. The animation repeats its flight in a period,
+// so any reading gives a picture; the start is bounded to what a person can
+// mean (about 31 years either way), where a double still tells frames apart.
+inline constexpr double maxStartTime = 1e9;
 inline constexpr double maxTimeStep = 1e20;
 
 // The number of threads a run uses: the option's, or every hardware thread.

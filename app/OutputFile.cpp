@@ -218,11 +218,28 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     other.descriptor_ = -1;
 }
 
-OutputFile::~OutputFile() {
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        target_ = std::move(other.target_);
+        temporary_ = std::move(other.temporary_);
+        descriptor_ = other.descriptor_;
+        synced_ = other.synced_;
+        other.temporary_.clear();
+        other.descriptor_ = -1;
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::abandon() {
     if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         noteFinished(temporary_);
+        temporary_.clear();
     }
 }
 

@@ -27,7 +27,7 @@ public:
     // Without commit(), the temporary file is removed.
     ~OutputFile();
     OutputFile(OutputFile&& other) noexcept;
-    OutputFile& operator=(OutputFile&&) = delete;
+    OutputFile& operator=(OutputFile&& other) noexcept;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -55,6 +55,8 @@ public:
 
 private:
     OutputFile(std::filesystem::path target, std::filesystem::path temporary, int descriptor);
+    // Closes and removes the temporary, if any.
+    void abandon();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty once committed or moved from

@@ -256,9 +256,9 @@ TEST(Options, StillAndFarClocksAreAccepted) {
     const Parsed still = parse({"--time-step", "0"});
     ASSERT_TRUE(still.commandLine.options) << still.err;
     EXPECT_EQ(still.commandLine.options->timeStep, 0.0);
-    const Parsed far = parse({"--time-step", "1e20", "--start-time", "-1e30"});
+    const Parsed far = parse({"--time-step", "1e20", "--start-time", "-1e9"});
     ASSERT_TRUE(far.commandLine.options) << far.err;
-    EXPECT_EQ(far.commandLine.options->startTime, -1e30);
+    EXPECT_EQ(far.commandLine.options->startTime, -1e9);
 }
 
 TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {
@@ -303,7 +303,7 @@ TEST(Options, ASimdTargetTheProcessorLacksIsRefusedNamingTheWidestItHas) {
 TEST(Options, HelpStatesTheLimits) {
     const std::string help = parse({"--help"}).out;
     for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000",
-                              "0 to 1024", "0 to 1e20", "-1e30 to 1e30", "readable folder",
+                              "0 to 1024", "0 to 1e20", "-1e9 to 1e9", "readable folder",
                               "working directory", "share/kestonia", "data/", ".mp4", ".webm",
                               "0.001 to 10 s"}) {
         EXPECT_NE(help.find(limit), std::string::npos) << limit;
