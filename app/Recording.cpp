@@ -2,31 +2,8 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <iostream>
 #include <string>
-
-namespace {
-
-// A signal handler can reach nothing but a flag like this one, so it lives
-// outside the recording; only one recording runs in a process at a time.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void noteInterrupt(int) { interrupted = 1; }
-
-// Catches the signal unless it was ignored when the program started (as in
-// a background job or under nohup), which it keeps. True when caught, with
-// what was there before in `previous`.
-bool catchUnlessIgnored(int signal, struct sigaction& previous) {
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return false;
-    struct sigaction caught {};
-    caught.sa_handler = noteInterrupt;
-    caught.sa_flags = SA_RESTART;  // the encoder's writes carry on
-    sigemptyset(&caught.sa_mask);
-    return ::sigaction(signal, &caught, nullptr) == 0;
-}
-
-}  // namespace
 
 Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
                      std::ostream& err)
@@ -36,17 +13,9 @@ Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> reco
     if (options.headless && limit && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
         progress_.emplace(err, *limit);
     }
-    if (options.headless) {
-        interrupted = 0;
-        caughtInterrupt_ = catchUnlessIgnored(SIGINT, previousInterrupt_);
-        caughtTerminate_ = catchUnlessIgnored(SIGTERM, previousTerminate_);
-    }
 }
 
-Recording::~Recording() {
-    if (caughtInterrupt_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
-    if (caughtTerminate_) ::sigaction(SIGTERM, &previousTerminate_, nullptr);
-}
+Recording::~Recording() = default;
 
 std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_t width,
                                             std::uint32_t height, std::ostream& err) {
@@ -62,7 +31,6 @@ std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_
 
 bool Recording::add(const std::uint32_t* presentedFrame) {
     if (!recorder_->add(presentedFrame)) return false;
-    if (interrupted != 0) return false;  // this frame is in: the video ends with it
     if (progress_) progress_->frameDone(recorder_->framesAdded());
     return true;
 }
