@@ -2,8 +2,26 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
+
+namespace {
+
+// The recording under way, for a run that ends through exit() without
+// unwinding its frame loop: Xlib ends the process so when the display goes
+// away. Its frames so far are whole, so the hook completes the video with
+// them. An atexit hook can reach nothing else.
+Recording* underWay = nullptr;
+
+void completeUnderWay() {
+    if (underWay == nullptr) return;
+    Recording* recording = underWay;
+    underWay = nullptr;
+    recording->finishOnExit();
+}
+
+}  // namespace
 
 Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
                      std::ostream& err)
@@ -13,9 +31,21 @@ Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> reco
     if (options.headless && limit && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
         progress_.emplace(err, *limit);
     }
+    static const bool hooked = std::atexit(completeUnderWay) == 0;
+    if (hooked) underWay = this;
 }
 
-Recording::~Recording() = default;
+Recording::~Recording() {
+    if (underWay == this) underWay = nullptr;
+}
+
+void Recording::finishOnExit() {
+    std::cerr << "kestonia: the run is being ended from outside (its display went away?); "
+                 "completing the video '"
+              << options_.record->string() << "' with its " << recorder_->framesAdded()
+              << " frames\n";
+    finish(std::cerr);
+}
 
 std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_t width,
                                             std::uint32_t height, std::ostream& err) {
@@ -36,6 +66,7 @@ bool Recording::add(const std::uint32_t* presentedFrame) {
 }
 
 bool Recording::finish(std::ostream& err) {
+    if (underWay == this) underWay = nullptr;
     if (progress_) progress_->finish();
     std::string error;
     if (recorder_->finish(error)) return true;

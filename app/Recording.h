@@ -30,6 +30,10 @@ public:
     // it could not be written (nothing is then left under that name).
     bool finish(std::ostream& err);
 
+    // finish() for a process that is ending without returning to the frame
+    // loop, with a line saying so.
+    void finishOnExit();
+
 private:
     Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
               std::ostream& err);
