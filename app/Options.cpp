@@ -104,7 +104,9 @@ std::string gibibytes(std::uint64_t bytes) {
 std::string checkWritableFile(const std::string& text) { return OutputFile::targetProblem(text); }
 
 // Another extension would hold PNG data under a name that says otherwise.
+// What the place itself is (a folder, a device) is said first.
 std::string checkPngFile(const std::string& text) {
+    if (std::string problem = checkWritableFile(text); !problem.empty()) return problem;
     std::string name = std::filesystem::path(text).filename().string();
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -115,7 +117,7 @@ std::string checkPngFile(const std::string& text) {
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) {
         return "'" + text + "': the name must end in .png (the screenshot is a PNG image)";
     }
-    return checkWritableFile(text);
+    return {};
 }
 
 std::string checkVideoFile(const std::string& text) {
