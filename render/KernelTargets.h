@@ -8,22 +8,22 @@
 #include "render/SimdTarget.h"
 
 // The declaration, once in each target's namespace.
-#define KESTONIA_KERNEL_FOR_EACH_TARGET(...)  \
-    namespace simd_sse2 {                     \
-    __VA_ARGS__                               \
-    }                                         \
-    namespace simd_avx2 {                     \
-    __VA_ARGS__                               \
-    }                                         \
-    namespace simd_avx512 {                   \
-    __VA_ARGS__                               \
+#define KESTONIA_KERNEL_FOR_EACH_TARGET(...) \
+    namespace simd_sse2 {                    \
+    __VA_ARGS__                              \
+    }                                        \
+    namespace simd_avx2 {                    \
+    __VA_ARGS__                              \
+    }                                        \
+    namespace simd_avx512 {                  \
+    __VA_ARGS__                              \
     }
 
 // The function `name` built for `target`, which this processor must run.
 #if defined(__x86_64__)
-#define KESTONIA_KERNEL(target, name)                                                   \
-    ((target) == SimdTarget::Avx512 ? &simd_avx512::name                                \
-     : (target) == SimdTarget::Avx2 ? &simd_avx2::name                                  \
+#define KESTONIA_KERNEL(target, name)                    \
+    ((target) == SimdTarget::Avx512 ? &simd_avx512::name \
+     : (target) == SimdTarget::Avx2 ? &simd_avx2::name   \
                                     : &simd_sse2::name)
 #else
 #define KESTONIA_KERNEL(target, name) ((void)(target), &simd_sse2::name)

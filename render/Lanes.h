@@ -37,9 +37,9 @@ struct vint4 {
     vint4 shiftRight() const {
         return {_mm_srli_epi32(v, shift)};
     }
-    void store(std::int32_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-    static vint4 loadu(const std::int32_t* p) {
-        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+    void store(std::int32_t *p) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+    static vint4 loadu(const std::int32_t *p) {
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))};
     }
 };
 
@@ -51,14 +51,14 @@ struct vfloat4 {
 
     static vfloat4 broadcast(float x) { return {_mm_set1_ps(x)}; }
     static vfloat4 zero() { return {_mm_setzero_ps()}; }
-    static vfloat4 load(const float* p) { return {_mm_load_ps(p)}; }
-    static vfloat4 loadu(const float* p) { return {_mm_loadu_ps(p)}; }
-    static vfloat4 repeat4(const float* four) { return {_mm_load_ps(four)}; }
-    static vfloat4 quarters(const float* values) { return {_mm_set1_ps(values[0])}; }
+    static vfloat4 load(const float *p) { return {_mm_load_ps(p)}; }
+    static vfloat4 loadu(const float *p) { return {_mm_loadu_ps(p)}; }
+    static vfloat4 repeat4(const float *four) { return {_mm_load_ps(four)}; }
+    static vfloat4 quarters(const float *values) { return {_mm_set1_ps(values[0])}; }
     // Four floats from p, p + stride, ... into the quarters (here: the one).
-    static vfloat4 loadQuads(const float* p, std::size_t) { return {_mm_load_ps(p)}; }
-    void store(float* p) const { _mm_store_ps(p, v); }
-    void storeu(float* p) const { _mm_storeu_ps(p, v); }
+    static vfloat4 loadQuads(const float *p, std::size_t) { return {_mm_load_ps(p)}; }
+    void store(float *p) const { _mm_store_ps(p, v); }
+    void storeu(float *p) const { _mm_storeu_ps(p, v); }
 
     vfloat4 operator+(vfloat4 o) const { return {_mm_add_ps(v, o.v)}; }
     vfloat4 operator-(vfloat4 o) const { return {_mm_sub_ps(v, o.v)}; }
@@ -68,10 +68,6 @@ struct vfloat4 {
     vmask4 operator>(vfloat4 o) const { return {_mm_cmpgt_ps(v, o.v)}; }
     vmask4 operator<=(vfloat4 o) const { return {_mm_cmple_ps(v, o.v)}; }
     vmask4 operator==(vfloat4 o) const { return {_mm_cmpeq_ps(v, o.v)}; }
-    // maxps and minps: the second operand where the first is NaN.
-    // +0 in the lanes of m, a elsewhere.
-    // a into the lanes of m at p (aligned), the others left as they are.
-    // The 128-bit lanes' unpacks and shuffle.
     // Truncation toward zero (0x80000000 where out of range or NaN), and back.
     vint4 truncate() const {
 #ifdef __EMSCRIPTEN__
@@ -90,17 +86,37 @@ struct vfloat4 {
     static vfloat4 fromIntegers(vint4 i) { return {_mm_cvtepi32_ps(i.v)}; }
 };
 
+// The free operations, the same for every width.
 inline vfloat4 sqrt(vfloat4 a) { return {_mm_sqrt_ps(a.v)}; }
+// maxps and minps: the second operand where the first is NaN.
 inline vfloat4 max(vfloat4 a, vfloat4 b) { return {_mm_max_ps(a.v, b.v)}; }
 inline vfloat4 min(vfloat4 a, vfloat4 b) { return {_mm_min_ps(a.v, b.v)}; }
 inline vfloat4 select(vmask4 m, vfloat4 yes, vfloat4 no) {
     return {_mm_or_ps(_mm_and_ps(m.m, yes.v), _mm_andnot_ps(m.m, no.v))};
 }
+// +0 in the lanes of m, a elsewhere; and a in the lanes of m, +0 elsewhere.
 inline vfloat4 zeroWhere(vmask4 m, vfloat4 a) { return {_mm_andnot_ps(m.m, a.v)}; }
 inline vfloat4 zeroUnless(vmask4 m, vfloat4 a) { return {_mm_and_ps(m.m, a.v)}; }
-inline void storeWhere(vmask4 m, vfloat4 a, float* p) {
+// a + b in the lanes of m, +0 in the others, whose bits (a pointer's, say)
+// go through no arithmetic.
+inline vfloat4 sumWhere(vmask4 m, vfloat4 a, vfloat4 b) {
+    return zeroUnless(m, a) + zeroUnless(m, b);
+}
+// a x b in the lanes of m, the others from `rest`.
+inline vfloat4 productWhere(vmask4 m, vfloat4 a, vfloat4 b, vfloat4 rest) {
+    return select(m, a * b, rest);
+}
+// a into the lanes of m at p (aligned), the others left as they are.
+inline void storeWhere(vmask4 m, vfloat4 a, float *p) {
     _mm_store_ps(p, select(m, a, vfloat4::load(p)).v);
 }
+// The lanes whose bits are the same in a and b.
+inline vmask4 sameBits(vfloat4 a, vfloat4 b) {
+    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a.v), _mm_castps_si128(b.v)))};
+}
+// The first four lanes.
+inline __m128 lowFour(vfloat4 a) { return a.v; }
+// The 128-bit parts' unpacks and shuffle, part by part.
 inline vfloat4 unpackLow(vfloat4 a, vfloat4 b) { return {_mm_unpacklo_ps(a.v, b.v)}; }
 inline vfloat4 unpackHigh(vfloat4 a, vfloat4 b) { return {_mm_unpackhi_ps(a.v, b.v)}; }
 template <int imm>
@@ -130,9 +146,9 @@ struct vint8 {
     vint8 shiftRight() const {
         return {_mm256_srli_epi32(v, shift)};
     }
-    void store(std::int32_t* p) const { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    static vint8 loadu(const std::int32_t* p) {
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+    void store(std::int32_t *p) const { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+    static vint8 loadu(const std::int32_t *p) {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p))};
     }
 };
 
@@ -144,18 +160,20 @@ struct vfloat8 {
 
     static vfloat8 broadcast(float x) { return {_mm256_set1_ps(x)}; }
     static vfloat8 zero() { return {_mm256_setzero_ps()}; }
-    static vfloat8 load(const float* p) { return {_mm256_load_ps(p)}; }
-    static vfloat8 loadu(const float* p) { return {_mm256_loadu_ps(p)}; }
-    static vfloat8 repeat4(const float* four) { return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(four))}; }
-    static vfloat8 quarters(const float* values) {
+    static vfloat8 load(const float *p) { return {_mm256_load_ps(p)}; }
+    static vfloat8 loadu(const float *p) { return {_mm256_loadu_ps(p)}; }
+    static vfloat8 repeat4(const float *four) {
+        return {_mm256_broadcast_ps(reinterpret_cast<const __m128 *>(four))};
+    }
+    static vfloat8 quarters(const float *values) {
         return {_mm256_set_m128(_mm_set1_ps(values[1]), _mm_set1_ps(values[0]))};
     }
-    static vfloat8 loadQuads(const float* p, std::size_t stride) {
+    static vfloat8 loadQuads(const float *p, std::size_t stride) {
         return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)),
                                      _mm_load_ps(p + stride), 1)};
     }
-    void store(float* p) const { _mm256_store_ps(p, v); }
-    void storeu(float* p) const { _mm256_storeu_ps(p, v); }
+    void store(float *p) const { _mm256_store_ps(p, v); }
+    void storeu(float *p) const { _mm256_storeu_ps(p, v); }
 
     vfloat8 operator+(vfloat8 o) const { return {_mm256_add_ps(v, o.v)}; }
     vfloat8 operator-(vfloat8 o) const { return {_mm256_sub_ps(v, o.v)}; }
@@ -177,9 +195,20 @@ inline vfloat8 select(vmask8 m, vfloat8 yes, vfloat8 no) {
 }
 inline vfloat8 zeroWhere(vmask8 m, vfloat8 a) { return {_mm256_andnot_ps(m.m, a.v)}; }
 inline vfloat8 zeroUnless(vmask8 m, vfloat8 a) { return {_mm256_and_ps(m.m, a.v)}; }
-inline void storeWhere(vmask8 m, vfloat8 a, float* p) {
+inline vfloat8 sumWhere(vmask8 m, vfloat8 a, vfloat8 b) {
+    return zeroUnless(m, a) + zeroUnless(m, b);
+}
+inline vfloat8 productWhere(vmask8 m, vfloat8 a, vfloat8 b, vfloat8 rest) {
+    return select(m, a * b, rest);
+}
+inline void storeWhere(vmask8 m, vfloat8 a, float *p) {
     _mm256_store_ps(p, select(m, a, vfloat8::load(p)).v);
 }
+inline vmask8 sameBits(vfloat8 a, vfloat8 b) {
+    return {_mm256_castsi256_ps(
+        _mm256_cmpeq_epi32(_mm256_castps_si256(a.v), _mm256_castps_si256(b.v)))};
+}
+inline __m128 lowFour(vfloat8 a) { return _mm256_castps256_ps128(a.v); }
 inline vfloat8 unpackLow(vfloat8 a, vfloat8 b) { return {_mm256_unpacklo_ps(a.v, b.v)}; }
 inline vfloat8 unpackHigh(vfloat8 a, vfloat8 b) { return {_mm256_unpackhi_ps(a.v, b.v)}; }
 template <int imm>
@@ -210,8 +239,8 @@ struct vint16 {
     vint16 shiftRight() const {
         return {_mm512_maskz_srli_epi32(everyLane, v, shift)};
     }
-    void store(std::int32_t* p) const { _mm512_storeu_si512(p, v); }
-    static vint16 loadu(const std::int32_t* p) { return {_mm512_loadu_si512(p)}; }
+    void store(std::int32_t *p) const { _mm512_storeu_si512(p, v); }
+    static vint16 loadu(const std::int32_t *p) { return {_mm512_loadu_si512(p)}; }
 };
 
 struct vfloat16 {
@@ -222,26 +251,26 @@ struct vfloat16 {
 
     static vfloat16 broadcast(float x) { return {_mm512_set1_ps(x)}; }
     static vfloat16 zero() { return {_mm512_setzero_ps()}; }
-    static vfloat16 load(const float* p) { return {_mm512_load_ps(p)}; }
-    static vfloat16 loadu(const float* p) { return {_mm512_loadu_ps(p)}; }
-    static vfloat16 repeat4(const float* four) {
+    static vfloat16 load(const float *p) { return {_mm512_load_ps(p)}; }
+    static vfloat16 loadu(const float *p) { return {_mm512_loadu_ps(p)}; }
+    static vfloat16 repeat4(const float *four) {
         return {_mm512_maskz_broadcast_f32x4(everyLane, _mm_load_ps(four))};
     }
     // One permutation of the four values, rather than four broadcasts and
     // three insertions.
-    static vfloat16 quarters(const float* values) {
+    static vfloat16 quarters(const float *values) {
         const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
         return {_mm512_maskz_permutexvar_ps(
             everyLane, spread, _mm512_maskz_broadcast_f32x4(everyLane, _mm_loadu_ps(values)))};
     }
-    static vfloat16 loadQuads(const float* p, std::size_t stride) {
+    static vfloat16 loadQuads(const float *p, std::size_t stride) {
         __m512 r = _mm512_maskz_broadcast_f32x4(everyLane, _mm_load_ps(p));
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + stride), 1);
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 2 * stride), 2);
         return {_mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 3 * stride), 3)};
     }
-    void store(float* p) const { _mm512_store_ps(p, v); }
-    void storeu(float* p) const { _mm512_storeu_ps(p, v); }
+    void store(float *p) const { _mm512_store_ps(p, v); }
+    void storeu(float *p) const { _mm512_storeu_ps(p, v); }
 
     vfloat16 operator+(vfloat16 o) const { return {_mm512_add_ps(v, o.v)}; }
     vfloat16 operator-(vfloat16 o) const { return {_mm512_sub_ps(v, o.v)}; }
@@ -265,7 +294,17 @@ inline vfloat16 zeroWhere(vmask16 m, vfloat16 a) {
     return {_mm512_maskz_mov_ps(static_cast<__mmask16>(~m.m), a.v)};
 }
 inline vfloat16 zeroUnless(vmask16 m, vfloat16 a) { return {_mm512_maskz_mov_ps(m.m, a.v)}; }
-inline void storeWhere(vmask16 m, vfloat16 a, float* p) { _mm512_mask_store_ps(p, m.m, a.v); }
+inline vfloat16 sumWhere(vmask16 m, vfloat16 a, vfloat16 b) {
+    return {_mm512_maskz_add_ps(m.m, a.v, b.v)};
+}
+inline vfloat16 productWhere(vmask16 m, vfloat16 a, vfloat16 b, vfloat16 rest) {
+    return {_mm512_mask_mul_ps(rest.v, m.m, a.v, b.v)};
+}
+inline void storeWhere(vmask16 m, vfloat16 a, float *p) { _mm512_mask_store_ps(p, m.m, a.v); }
+inline vmask16 sameBits(vfloat16 a, vfloat16 b) {
+    return {_mm512_cmpeq_epi32_mask(_mm512_castps_si512(a.v), _mm512_castps_si512(b.v))};
+}
+inline __m128 lowFour(vfloat16 a) { return _mm512_maskz_extractf32x4_ps(0xf, a.v, 0); }
 inline vfloat16 unpackLow(vfloat16 a, vfloat16 b) { return {_mm512_unpacklo_ps(a.v, b.v)}; }
 inline vfloat16 unpackHigh(vfloat16 a, vfloat16 b) { return {_mm512_unpackhi_ps(a.v, b.v)}; }
 template <int imm>

@@ -21,7 +21,7 @@ struct Record {
     vfloat part[parts];
 };
 
-inline Record load(const SampleRecord& s) {
+inline Record load(const SampleRecord &s) {
     Record r;
     for (int k = 0; k < parts; ++k) r.part[k] = vfloat::load(&s.color.r + k * lanes);
     return r;
@@ -40,71 +40,109 @@ constexpr unsigned meanLanes = 0xc7;
 // The colours' fourth components, which the fills leave alone.
 constexpr unsigned fourthLanes = 0x08;
 
-// The averaged lanes from `mean`, the others (the objects) from `objects`;
-// stored but for the fourth colour components.
-inline void store(SampleRecord& s, const Record& mean, const Record& objects) {
-    float* p = &s.color.r;
+inline vmask averagedLanes(int k) { return vmask::fromBits(partBits(meanLanes, k)); }
+
+// Stored but for the fourth colour components.
+inline void store(SampleRecord &s, const Record &filled) {
+    float *p = &s.color.r;
     for (int k = 0; k < parts; ++k) {
-        const vfloat filled =
-            select(vmask::fromBits(partBits(meanLanes, k)), mean.part[k], objects.part[k]);
-        storeWhere(vmask::fromBits(partBits(~fourthLanes & 0xffu, k)), filled, p + k * lanes);
+        storeWhere(vmask::fromBits(partBits(~fourthLanes & 0xffu, k)), filled.part[k],
+                   p + k * lanes);
     }
 }
 
-inline vfloat averaged(vfloat v, int k) { return zeroUnless(vmask::fromBits(partBits(meanLanes, k)), v); }
+// The objects' pointers, two lanes each.
+constexpr unsigned objectLanes = 0x30;
+
+// colorDifference: (|dr| + |dg|) + |db|, from the colour's lanes.
+inline float colorDifference(const Record &a, const Record &b) {
+    const __m128 d =
+        _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(lowFour(a.part[0]), lowFour(b.part[0])));
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, 1)), _mm_movehl_ps(d, d)));
+}
+
+// Both objects' pointers the same in a and in each of `others`: a pointer's
+// two halves equal each.
+template <class... Others>
+inline bool sameObjects(const Record &a, const Others &...others) {
+    bool same = true;
+    if constexpr (lanes % 8 == 0) {
+        // The objects' lanes are the same in every part: one test.
+        vmask equal = sameBits(a.part[0], a.part[0]);
+        for (int k = 0; k < parts; ++k)
+            ((equal = equal & sameBits(a.part[k], others.part[k])), ...);
+        constexpr unsigned objects = partBits(objectLanes, 0);
+        same = (equal.bits() & objects) == objects;
+    } else {
+        for (int k = 0; k < parts; ++k) {
+            const unsigned objects = partBits(objectLanes, k);
+            ((same &= (sameBits(a.part[k], others.part[k]).bits() & objects) == objects), ...);
+        }
+    }
+    return same;
+}
 
 }  // namespace
 
-std::uint64_t fillMidpoints(const SampleRecord* a, const SampleRecord* b, SampleRecord* target,
+std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, SampleRecord *target,
                             std::size_t stride, std::uint32_t count) {
     const vfloat half = vfloat::broadcast(0.5f);
     std::uint64_t traced = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::size_t i = k * stride;
-        if (!agree(a[i], b[i])) {
-            traced |= std::uint64_t{1} << k;
-        } else if constexpr (inRegisters) {
-            // The objects are a's.
+        if constexpr (inRegisters) {
             const Record va = load(a[i]);
             const Record vb = load(b[i]);
-            Record mean;
-            for (int p = 0; p < parts; ++p) {
-                mean.part[p] = (averaged(va.part[p], p) + averaged(vb.part[p], p)) * half;
+            if (colorDifference(va, vb) < agreementThreshold && sameObjects(va, vb)) {
+                // The objects are a's.
+                Record filled;
+                for (int p = 0; p < parts; ++p) {
+                    const vmask m = averagedLanes(p);
+                    filled.part[p] =
+                        productWhere(m, sumWhere(m, va.part[p], vb.part[p]), half, va.part[p]);
+                }
+                store(target[i], filled);
+                continue;
             }
-            store(target[i], mean, va);
-        } else {
+        } else if (agree(a[i], b[i])) {
             fillMidpoint(target[i], a[i], b[i]);
+            continue;
         }
+        traced |= std::uint64_t{1} << k;
     }
     return traced;
 }
 
-std::uint64_t fillCentres(const SampleRecord* left, const SampleRecord* right,
-                          const SampleRecord* above, const SampleRecord* below,
-                          SampleRecord* target, std::size_t stride, std::uint32_t count) {
+std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
+                          const SampleRecord *above, const SampleRecord *below,
+                          SampleRecord *target, std::size_t stride, std::uint32_t count) {
     const vfloat quarter = vfloat::broadcast(0.25f);
     std::uint64_t traced = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::size_t i = k * stride;
-        if (!centreAgrees(left[i], right[i], above[i], below[i])) {
-            traced |= std::uint64_t{1} << k;
-        } else if constexpr (inRegisters) {
-            // mean4: (((l + r) + u) + d) x 0.25; the objects are the left one's.
+        if constexpr (inRegisters) {
             const Record l = load(left[i]);
             const Record r = load(right[i]);
             const Record u = load(above[i]);
             const Record d = load(below[i]);
-            Record mean;
-            for (int p = 0; p < parts; ++p) {
-                mean.part[p] = (((averaged(l.part[p], p) + averaged(r.part[p], p)) +
-                                 averaged(u.part[p], p)) +
-                                averaged(d.part[p], p)) *
-                               quarter;
+            if (colorDifference(l, r) < agreementThreshold &&
+                colorDifference(u, d) < agreementThreshold && sameObjects(l, r, u, d)) {
+                // mean4: (((l + r) + u) + d) x 0.25; the objects are the left one's.
+                Record filled;
+                for (int p = 0; p < parts; ++p) {
+                    const vmask m = averagedLanes(p);
+                    const vfloat sum = sumWhere(
+                        m, sumWhere(m, sumWhere(m, l.part[p], r.part[p]), u.part[p]), d.part[p]);
+                    filled.part[p] = productWhere(m, sum, quarter, l.part[p]);
+                }
+                store(target[i], filled);
+                continue;
             }
-            store(target[i], mean, l);
-        } else {
+        } else if (centreAgrees(left[i], right[i], above[i], below[i])) {
             fillCentre(target[i], left[i], right[i], above[i], below[i]);
+            continue;
         }
+        traced |= std::uint64_t{1} << k;
     }
     return traced;
 }

@@ -11,7 +11,8 @@
 // (four rays of four blocks' lanes each in 512 bits).
 inline constexpr std::uint32_t shadowPacketSize = 4;
 
-// Which children of a family one shadow ray crosses before its light, and where.
+// Which children of a family one shadow ray crosses before its light, and
+// where.
 struct ShadowCrossings {
     // A bit per child, by its place in the family.
     std::uint64_t crossed;
@@ -40,13 +41,13 @@ struct ShadowRays {
 // (one on the base target, two on AVX2, four on AVX-512), each lane the same
 // operations, so the same bits on every target; the flat scene takes the
 // base one for a single ray.
-using ShadowPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                                  const ShadowRays& rays, ShadowCrossings* out);
+using ShadowPacketWalk = void (*)(const FamilyBlocks &blocks, const BlockOriginTerms &terms,
+                                  const ShadowRays &rays, ShadowCrossings *out);
 
-KESTONIA_KERNEL_FOR_EACH_TARGET(void shadowPacketWalk(const FamilyBlocks& blocks,
-                                                      const BlockOriginTerms& terms,
-                                                      const ShadowRays& rays,
-                                                      ShadowCrossings* out);)
+KESTONIA_KERNEL_FOR_EACH_TARGET(void shadowPacketWalk(const FamilyBlocks &blocks,
+                                                      const BlockOriginTerms &terms,
+                                                      const ShadowRays &rays,
+                                                      ShadowCrossings *out);)
 
 // The walk built for the target, which this processor must run.
 inline ShadowPacketWalk shadowPacketWalk(SimdTarget target) {
