@@ -31,20 +31,18 @@ void closestPacketWalk(const FamilyBlocks &blocks, const BlockOriginTerms &terms
     for (std::uint32_t r = 0; r < count; r += raysPerPass) {
         // Missing rays take a copy of the first one's direction; their lanes
         // are not recorded.
-        ClosestChild *rays[raysPerPass];
-        alignas(16) float x[4], y[4], z[4];
-        for (std::uint32_t k = 0; k < raysPerPass; ++k) {
-            const bool real = r + k < count;
-            const Vector4 &direction = directions[real ? r + k : r];
-            x[k] = direction.x;
-            y[k] = direction.y;
-            z[k] = direction.z;
+        ClosestChild* rays[raysPerPass];
+        const Vector4* dir[4];
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const bool real = k < raysPerPass && r + k < count;
+            dir[k] = &directions[real ? r + k : r];
+            if (k >= raysPerPass) continue;
             rays[k] = real ? &out[r + k] : nullptr;
             if (real) out[r + k] = {ClosestChild::none, 0.0f};
         }
-        const vfloat dx = vfloat::quarters(x);
-        const vfloat dy = vfloat::quarters(y);
-        const vfloat dz = vfloat::quarters(z);
+        const vfloat dx = vfloat::quarters(dir[0]->x, dir[1]->x, dir[2]->x, dir[3]->x);
+        const vfloat dy = vfloat::quarters(dir[0]->y, dir[1]->y, dir[2]->y, dir[3]->y);
+        const vfloat dz = vfloat::quarters(dir[0]->z, dir[1]->z, dir[2]->z, dir[3]->z);
         for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
             const SphereBlock &block = blocks.spheres[i];
             const unsigned blockLanes = block.lanes * inEveryQuarter<vfloat>(0x1u);

@@ -32,6 +32,22 @@ struct vmask4 {
 struct vint4 {
     __m128i v;
     vint4 operator&(vint4 o) const { return {_mm_and_si128(v, o.v)}; }
+    vint4 operator+(vint4 o) const { return {_mm_add_epi32(v, o.v)}; }
+    // The low 32 bits of each product (SSE2 has only the even lanes' products).
+    vint4 operator*(vint4 o) const {
+        const __m128i even = _mm_mul_epu32(v, o.v);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), _mm_srli_epi64(o.v, 32));
+        return {_mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                   _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)))};
+    }
+    // table[index] in each lane, read one by one: a gather is slower on
+    // processors that split it into single loads anyway.
+    static vint4 gather(const std::uint32_t* table, vint4 index) {
+        alignas(16) std::int32_t i[4];
+        index.store(i);
+        const auto at = [table](std::int32_t k) { return static_cast<int>(table[k]); };
+        return {_mm_setr_epi32(at(i[0]), at(i[1]), at(i[2]), at(i[3]))};
+    }
     static vint4 broadcast(std::int32_t x) { return {_mm_set1_epi32(x)}; }
     template <int shift>
     vint4 shiftRight() const {
@@ -55,6 +71,8 @@ struct vfloat4 {
     static vfloat4 loadu(const float *p) { return {_mm_loadu_ps(p)}; }
     static vfloat4 repeat4(const float *four) { return {_mm_load_ps(four)}; }
     static vfloat4 quarters(const float *values) { return {_mm_set1_ps(values[0])}; }
+    // The same from values just worked out (not stored side by side).
+    static vfloat4 quarters(float a, float, float, float) { return {_mm_set1_ps(a)}; }
     // Four floats from p, p + stride, ... into the quarters (here: the one).
     static vfloat4 loadQuads(const float *p, std::size_t) { return {_mm_load_ps(p)}; }
     void store(float *p) const { _mm_store_ps(p, v); }
@@ -97,18 +115,32 @@ inline vfloat4 select(vmask4 m, vfloat4 yes, vfloat4 no) {
 // +0 in the lanes of m, a elsewhere; and a in the lanes of m, +0 elsewhere.
 inline vfloat4 zeroWhere(vmask4 m, vfloat4 a) { return {_mm_andnot_ps(m.m, a.v)}; }
 inline vfloat4 zeroUnless(vmask4 m, vfloat4 a) { return {_mm_and_ps(m.m, a.v)}; }
-// a + b in the lanes of m, +0 in the others, whose bits (a pointer's, say)
-// go through no arithmetic.
-inline vfloat4 sumWhere(vmask4 m, vfloat4 a, vfloat4 b) {
-    return zeroUnless(m, a) + zeroUnless(m, b);
+// The same by lanes known when compiling: a bit per lane, lane 0 lowest.
+// `yes` in the lanes of `bits`, `no` in the others.
+template <unsigned bits>
+inline vfloat4 blend(vfloat4 yes, vfloat4 no) {
+    return select(vmask4::fromBits(bits), yes, no);
 }
-// a x b in the lanes of m, the others from `rest`.
-inline vfloat4 productWhere(vmask4 m, vfloat4 a, vfloat4 b, vfloat4 rest) {
-    return select(m, a * b, rest);
+// a + b in the lanes of `bits`, +0 in the others, whose bits (a pointer's,
+// say) go through no arithmetic.
+template <unsigned bits>
+inline vfloat4 sumWhere(vfloat4 a, vfloat4 b) {
+    return zeroUnless(vmask4::fromBits(bits), a) + zeroUnless(vmask4::fromBits(bits), b);
 }
-// a into the lanes of m at p (aligned), the others left as they are.
-inline void storeWhere(vmask4 m, vfloat4 a, float *p) {
-    _mm_store_ps(p, select(m, a, vfloat4::load(p)).v);
+// The same where `sum` is already +0 outside them.
+template <unsigned bits>
+inline vfloat4 addWhere(vfloat4 sum, vfloat4 b) {
+    return sum + zeroUnless(vmask4::fromBits(bits), b);
+}
+// a x b in the lanes of `bits`, the others from `rest`.
+template <unsigned bits>
+inline vfloat4 productWhere(vfloat4 a, vfloat4 b, vfloat4 rest) {
+    return blend<bits>(a * b, rest);
+}
+// a into the lanes of `bits` at p (aligned), the others left as they are.
+template <unsigned bits>
+inline void storeWhere(vfloat4 a, float* p) {
+    _mm_store_ps(p, blend<bits>(a, vfloat4::load(p)).v);
 }
 // The lanes whose bits are the same in a and b.
 inline vmask4 sameBits(vfloat4 a, vfloat4 b) {
@@ -141,6 +173,15 @@ struct vmask8 {
 struct vint8 {
     __m256i v;
     vint8 operator&(vint8 o) const { return {_mm256_and_si256(v, o.v)}; }
+    vint8 operator+(vint8 o) const { return {_mm256_add_epi32(v, o.v)}; }
+    vint8 operator*(vint8 o) const { return {_mm256_mullo_epi32(v, o.v)}; }
+    static vint8 gather(const std::uint32_t* table, vint8 index) {
+        alignas(32) std::int32_t i[8];
+        index.store(i);
+        const auto at = [table](std::int32_t k) { return static_cast<int>(table[k]); };
+        return {_mm256_setr_epi32(at(i[0]), at(i[1]), at(i[2]), at(i[3]), at(i[4]), at(i[5]),
+                                  at(i[6]), at(i[7]))};
+    }
     static vint8 broadcast(std::int32_t x) { return {_mm256_set1_epi32(x)}; }
     template <int shift>
     vint8 shiftRight() const {
@@ -167,6 +208,9 @@ struct vfloat8 {
     }
     static vfloat8 quarters(const float *values) {
         return {_mm256_set_m128(_mm_set1_ps(values[1]), _mm_set1_ps(values[0]))};
+    }
+    static vfloat8 quarters(float a, float b, float, float) {
+        return {_mm256_set_m128(_mm_set1_ps(b), _mm_set1_ps(a))};
     }
     static vfloat8 loadQuads(const float *p, std::size_t stride) {
         return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)),
@@ -195,14 +239,25 @@ inline vfloat8 select(vmask8 m, vfloat8 yes, vfloat8 no) {
 }
 inline vfloat8 zeroWhere(vmask8 m, vfloat8 a) { return {_mm256_andnot_ps(m.m, a.v)}; }
 inline vfloat8 zeroUnless(vmask8 m, vfloat8 a) { return {_mm256_and_ps(m.m, a.v)}; }
-inline vfloat8 sumWhere(vmask8 m, vfloat8 a, vfloat8 b) {
-    return zeroUnless(m, a) + zeroUnless(m, b);
+template <unsigned bits>
+inline vfloat8 blend(vfloat8 yes, vfloat8 no) {
+    return {_mm256_blend_ps(no.v, yes.v, bits)};
 }
-inline vfloat8 productWhere(vmask8 m, vfloat8 a, vfloat8 b, vfloat8 rest) {
-    return select(m, a * b, rest);
+template <unsigned bits>
+inline vfloat8 sumWhere(vfloat8 a, vfloat8 b) {
+    return zeroUnless(vmask8::fromBits(bits), a) + zeroUnless(vmask8::fromBits(bits), b);
 }
-inline void storeWhere(vmask8 m, vfloat8 a, float *p) {
-    _mm256_store_ps(p, select(m, a, vfloat8::load(p)).v);
+template <unsigned bits>
+inline vfloat8 addWhere(vfloat8 sum, vfloat8 b) {
+    return sum + zeroUnless(vmask8::fromBits(bits), b);
+}
+template <unsigned bits>
+inline vfloat8 productWhere(vfloat8 a, vfloat8 b, vfloat8 rest) {
+    return blend<bits>(a * b, rest);
+}
+template <unsigned bits>
+inline void storeWhere(vfloat8 a, float* p) {
+    _mm256_store_ps(p, blend<bits>(a, vfloat8::load(p)).v);
 }
 inline vmask8 sameBits(vfloat8 a, vfloat8 b) {
     return {_mm256_castsi256_ps(
@@ -234,6 +289,16 @@ struct vmask16 {
 struct vint16 {
     __m512i v;
     vint16 operator&(vint16 o) const { return {_mm512_and_si512(v, o.v)}; }
+    vint16 operator+(vint16 o) const { return {_mm512_add_epi32(v, o.v)}; }
+    vint16 operator*(vint16 o) const { return {_mm512_mullo_epi32(v, o.v)}; }
+    static vint16 gather(const std::uint32_t* table, vint16 index) {
+        alignas(64) std::int32_t i[16];
+        index.store(i);
+        const auto at = [table](std::int32_t k) { return static_cast<int>(table[k]); };
+        return {_mm512_setr_epi32(at(i[0]), at(i[1]), at(i[2]), at(i[3]), at(i[4]), at(i[5]),
+                                  at(i[6]), at(i[7]), at(i[8]), at(i[9]), at(i[10]), at(i[11]),
+                                  at(i[12]), at(i[13]), at(i[14]), at(i[15]))};
+    }
     static vint16 broadcast(std::int32_t x) { return {_mm512_set1_epi32(x)}; }
     template <int shift>
     vint16 shiftRight() const {
@@ -262,6 +327,9 @@ struct vfloat16 {
         const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
         return {_mm512_maskz_permutexvar_ps(
             everyLane, spread, _mm512_maskz_broadcast_f32x4(everyLane, _mm_loadu_ps(values)))};
+    }
+    static vfloat16 quarters(float a, float b, float c, float d) {
+        return {_mm512_set_ps(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a)};
     }
     static vfloat16 loadQuads(const float *p, std::size_t stride) {
         __m512 r = _mm512_maskz_broadcast_f32x4(everyLane, _mm_load_ps(p));
@@ -294,13 +362,26 @@ inline vfloat16 zeroWhere(vmask16 m, vfloat16 a) {
     return {_mm512_maskz_mov_ps(static_cast<__mmask16>(~m.m), a.v)};
 }
 inline vfloat16 zeroUnless(vmask16 m, vfloat16 a) { return {_mm512_maskz_mov_ps(m.m, a.v)}; }
-inline vfloat16 sumWhere(vmask16 m, vfloat16 a, vfloat16 b) {
-    return {_mm512_maskz_add_ps(m.m, a.v, b.v)};
+template <unsigned bits>
+inline vfloat16 blend(vfloat16 yes, vfloat16 no) {
+    return {_mm512_mask_blend_ps(static_cast<__mmask16>(bits), no.v, yes.v)};
 }
-inline vfloat16 productWhere(vmask16 m, vfloat16 a, vfloat16 b, vfloat16 rest) {
-    return {_mm512_mask_mul_ps(rest.v, m.m, a.v, b.v)};
+template <unsigned bits>
+inline vfloat16 sumWhere(vfloat16 a, vfloat16 b) {
+    return {_mm512_maskz_add_ps(static_cast<__mmask16>(bits), a.v, b.v)};
 }
-inline void storeWhere(vmask16 m, vfloat16 a, float *p) { _mm512_mask_store_ps(p, m.m, a.v); }
+template <unsigned bits>
+inline vfloat16 addWhere(vfloat16 sum, vfloat16 b) {
+    return sumWhere<bits>(sum, b);
+}
+template <unsigned bits>
+inline vfloat16 productWhere(vfloat16 a, vfloat16 b, vfloat16 rest) {
+    return {_mm512_mask_mul_ps(rest.v, static_cast<__mmask16>(bits), a.v, b.v)};
+}
+template <unsigned bits>
+inline void storeWhere(vfloat16 a, float* p) {
+    _mm512_mask_store_ps(p, static_cast<__mmask16>(bits), a.v);
+}
 inline vmask16 sameBits(vfloat16 a, vfloat16 b) {
     return {_mm512_cmpeq_epi32_mask(_mm512_castps_si512(a.v), _mm512_castps_si512(b.v))};
 }

@@ -45,17 +45,13 @@ inline vfloat byteChannel(vint bytes) {
 
 // TexelLookup::lanes for a group's coordinates: per lane the scalar lookup's
 // product, truncation, masks and index, and its texel's bytes x
-// byteToChannel. The texels are read one by one: a gather is slower on
-// processors that split it into single loads anyway.
-inline Channels texels(const TexelLookup &t, vfloat u, vfloat v) {
-    alignas(64) std::int32_t x[group], y[group], bytes[group];
-    (u * vfloat::broadcast(t.scaleU)).truncate().store(x);
-    (v * vfloat::broadcast(t.scaleV)).truncate().store(y);
-    for (std::uint32_t i = 0; i < group; ++i) {
-        bytes[i] = static_cast<std::int32_t>(t.packedTexels[static_cast<std::size_t>(
-            (y[i] & t.maskV) * t.pitch + (x[i] & t.maskU))]);
-    }
-    const vint b = vint::loadu(bytes);
+// byteToChannel.
+inline Channels texels(const TexelLookup& t, vfloat u, vfloat v) {
+    const vint x = (u * vfloat::broadcast(t.scaleU)).truncate();
+    const vint y = (v * vfloat::broadcast(t.scaleV)).truncate();
+    const vint index = (y & vint::broadcast(t.maskV)) * vint::broadcast(t.pitch) +
+                       (x & vint::broadcast(t.maskU));
+    const vint b = vint::gather(t.packedTexels, index);
     return {byteChannel<0>(b), byteChannel<8>(b), byteChannel<16>(b)};
 }
 

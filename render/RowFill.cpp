@@ -40,15 +40,15 @@ constexpr unsigned meanLanes = 0xc7;
 // The colours' fourth components, which the fills leave alone.
 constexpr unsigned fourthLanes = 0x08;
 
-inline vmask averagedLanes(int k) { return vmask::fromBits(partBits(meanLanes, k)); }
+// On the targets that take records in registers a part is a multiple of
+// eight floats, so every part has the same lanes of each kind.
+constexpr unsigned averaged = partBits(meanLanes, 0);
+constexpr unsigned stored = partBits(~fourthLanes & 0xffu, 0);
 
 // Stored but for the fourth colour components.
-inline void store(SampleRecord &s, const Record &filled) {
-    float *p = &s.color.r;
-    for (int k = 0; k < parts; ++k) {
-        storeWhere(vmask::fromBits(partBits(~fourthLanes & 0xffu, k)), filled.part[k],
-                   p + k * lanes);
-    }
+inline void store(SampleRecord& s, const Record& filled) {
+    float* p = &s.color.r;
+    for (int k = 0; k < parts; ++k) storeWhere<stored>(filled.part[k], p + k * lanes);
 }
 
 // The objects' pointers, two lanes each.
@@ -61,25 +61,19 @@ inline float colorDifference(const Record &a, const Record &b) {
     return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, 1)), _mm_movehl_ps(d, d)));
 }
 
-// Both objects' pointers the same in a and in each of `others`: a pointer's
-// two halves equal each.
+// Both objects' pointers the same in a and in each of the others: a
+// pointer's two halves equal each. (Every part has the objects in the same
+// lanes.)
 template <class... Others>
-inline bool sameObjects(const Record &a, const Others &...others) {
-    bool same = true;
-    if constexpr (lanes % 8 == 0) {
-        // The objects' lanes are the same in every part: one test.
-        vmask equal = sameBits(a.part[0], a.part[0]);
-        for (int k = 0; k < parts; ++k)
-            ((equal = equal & sameBits(a.part[k], others.part[k])), ...);
-        constexpr unsigned objects = partBits(objectLanes, 0);
-        same = (equal.bits() & objects) == objects;
-    } else {
-        for (int k = 0; k < parts; ++k) {
-            const unsigned objects = partBits(objectLanes, k);
-            ((same &= (sameBits(a.part[k], others.part[k]).bits() & objects) == objects), ...);
-        }
+inline bool sameObjects(const Record& a, const Record& first, const Others&... others) {
+    vmask equal = sameBits(a.part[0], first.part[0]);
+    ((equal = equal & sameBits(a.part[0], others.part[0])), ...);
+    for (int k = 1; k < parts; ++k) {
+        equal = equal & sameBits(a.part[k], first.part[k]);
+        ((equal = equal & sameBits(a.part[k], others.part[k])), ...);
     }
-    return same;
+    constexpr unsigned objects = partBits(objectLanes, 0);
+    return (equal.bits() & objects) == objects;
 }
 
 }  // namespace
@@ -97,9 +91,8 @@ std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, Sample
                 // The objects are a's.
                 Record filled;
                 for (int p = 0; p < parts; ++p) {
-                    const vmask m = averagedLanes(p);
-                    filled.part[p] =
-                        productWhere(m, sumWhere(m, va.part[p], vb.part[p]), half, va.part[p]);
+                    filled.part[p] = productWhere<averaged>(
+                        sumWhere<averaged>(va.part[p], vb.part[p]), half, va.part[p]);
                 }
                 store(target[i], filled);
                 continue;
@@ -130,10 +123,10 @@ std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
                 // mean4: (((l + r) + u) + d) x 0.25; the objects are the left one's.
                 Record filled;
                 for (int p = 0; p < parts; ++p) {
-                    const vmask m = averagedLanes(p);
-                    const vfloat sum = sumWhere(
-                        m, sumWhere(m, sumWhere(m, l.part[p], r.part[p]), u.part[p]), d.part[p]);
-                    filled.part[p] = productWhere(m, sum, quarter, l.part[p]);
+                    const vfloat sum = addWhere<averaged>(
+                        addWhere<averaged>(sumWhere<averaged>(l.part[p], r.part[p]), u.part[p]),
+                        d.part[p]);
+                    filled.part[p] = productWhere<averaged>(sum, quarter, l.part[p]);
                 }
                 store(target[i], filled);
                 continue;
