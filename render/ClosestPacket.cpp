@@ -17,6 +17,7 @@ inline void takeQuarters(ClosestChild *const *rays, unsigned hits, vfloat d,
                          const std::uint32_t *slots) {
     alignas(64) float distances[lanes];
     d.store(distances);
+#pragma GCC unroll 4
     for (std::uint32_t q = 0; q < raysPerPass; ++q) {
         const unsigned bits = (hits >> (4 * q)) & 0xfu;
         if (bits != 0 && rays[q] != nullptr) takeNearest(*rays[q], bits, distances + 4 * q, slots);

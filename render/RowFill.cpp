@@ -87,7 +87,8 @@ std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, Sample
         if constexpr (inRegisters) {
             const Record va = load(a[i]);
             const Record vb = load(b[i]);
-            if (colorDifference(va, vb) < agreementThreshold && sameObjects(va, vb)) {
+            // Most points are filled.
+            if (colorDifference(va, vb) < agreementThreshold && sameObjects(va, vb)) [[likely]] {
                 // The objects are a's.
                 Record filled;
                 for (int p = 0; p < parts; ++p) {
@@ -97,7 +98,7 @@ std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, Sample
                 store(target[i], filled);
                 continue;
             }
-        } else if (agree(a[i], b[i])) {
+        } else if (agree(a[i], b[i])) [[likely]] {
             fillMidpoint(target[i], a[i], b[i]);
             continue;
         }
@@ -119,7 +120,7 @@ std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
             const Record u = load(above[i]);
             const Record d = load(below[i]);
             if (colorDifference(l, r) < agreementThreshold &&
-                colorDifference(u, d) < agreementThreshold && sameObjects(l, r, u, d)) {
+                colorDifference(u, d) < agreementThreshold && sameObjects(l, r, u, d)) [[likely]] {
                 // mean4: (((l + r) + u) + d) x 0.25; the objects are the left one's.
                 Record filled;
                 for (int p = 0; p < parts; ++p) {
@@ -131,7 +132,7 @@ std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
                 store(target[i], filled);
                 continue;
             }
-        } else if (centreAgrees(left[i], right[i], above[i], below[i])) {
+        } else if (centreAgrees(left[i], right[i], above[i], below[i])) [[likely]] {
             fillCentre(target[i], left[i], right[i], above[i], below[i]);
             continue;
         }
