@@ -13,8 +13,8 @@ namespace KESTONIA_KERNEL_NS {
 // balls of one block, 0 in the lanes they miss; false, found without the
 // square root, when all of `lanes` miss, as most rays do.
 template <class V>
-inline bool sphereBlockDistances(const SphereBlock &block, const BlockOriginTerms::SphereTerms &t,
-                                 unsigned lanes, V dx, V dy, V dz, V &distances) {
+inline bool sphereBlockDistances(const SphereBlock& block, const BlockOriginTerms::SphereTerms& t,
+                                 unsigned lanes, V dx, V dy, V dz, V& distances) {
     const V r2 = V::repeat4(block.radiusSquared);
     const V L2 = V::repeat4(t.centreDistanceSquared);
     const V b = dx * V::repeat4(t.vx) + dy * V::repeat4(t.vy) + dz * V::repeat4(t.vz);
@@ -30,7 +30,7 @@ inline bool sphereBlockDistances(const SphereBlock &block, const BlockOriginTerm
 // The distances along the same rays to the planes of one block, whose
 // equations give `offset` at the rays' origin; 0 where a ray runs parallel.
 template <class V>
-inline V planeBlockDistances(const PlaneBlock &block, const BlockOriginTerms::PlaneTerms &t, V dx,
+inline V planeBlockDistances(const PlaneBlock& block, const BlockOriginTerms::PlaneTerms& t, V dx,
                              V dy, V dz) {
     const V den = V::repeat4(block.x) * dx + V::repeat4(block.y) * dy + V::repeat4(block.z) * dz;
     return zeroWhere(den == V::zero(), V::repeat4(t.offsets) * (V::broadcast(-1.0f) / den));

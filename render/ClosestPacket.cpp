@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint32_t raysPerPass = lanes / 4;
 
 // The hit lanes of a pass's rays (a quarter each; null: not recorded).
-inline void takeQuarters(ClosestChild *const *rays, unsigned hits, vfloat d,
-                         const std::uint32_t *slots) {
+inline void takeQuarters(ClosestChild* const* rays, unsigned hits, vfloat d,
+                         const std::uint32_t* slots) {
     alignas(64) float distances[lanes];
     d.store(distances);
 #pragma GCC unroll 4
@@ -26,8 +26,8 @@ inline void takeQuarters(ClosestChild *const *rays, unsigned hits, vfloat d,
 
 }  // namespace
 
-void closestPacketWalk(const FamilyBlocks &blocks, const BlockOriginTerms &terms,
-                       const Vector4 *directions, std::uint32_t count, ClosestChild *out) {
+void closestPacketWalk(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
+                       const Vector4* directions, std::uint32_t count, ClosestChild* out) {
     const vfloat epsilon = vfloat::broadcast(hitEpsilon);
     for (std::uint32_t r = 0; r < count; r += raysPerPass) {
         // Missing rays take a copy of the first one's direction; their lanes
@@ -45,7 +45,7 @@ void closestPacketWalk(const FamilyBlocks &blocks, const BlockOriginTerms &terms
         const vfloat dy = vfloat::quarters(dir[0]->y, dir[1]->y, dir[2]->y, dir[3]->y);
         const vfloat dz = vfloat::quarters(dir[0]->z, dir[1]->z, dir[2]->z, dir[3]->z);
         for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
-            const SphereBlock &block = blocks.spheres[i];
+            const SphereBlock& block = blocks.spheres[i];
             const unsigned blockLanes = block.lanes * inEveryQuarter<vfloat>(0x1u);
             vfloat d;
             if (!sphereBlockDistances(block, terms.spheres[i], blockLanes, dx, dy, dz, d)) {
@@ -56,7 +56,7 @@ void closestPacketWalk(const FamilyBlocks &blocks, const BlockOriginTerms &terms
             takeQuarters(rays, hits, d, block.slot);
         }
         for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
-            const PlaneBlock &block = blocks.planes[i];
+            const PlaneBlock& block = blocks.planes[i];
             const unsigned blockLanes = block.lanes * inEveryQuarter<vfloat>(0x1u);
             const vfloat d = planeBlockDistances(block, terms.planes[i], dx, dy, dz);
             const unsigned hits = (d > epsilon).bits() & blockLanes;

@@ -23,14 +23,14 @@ struct ClosestChild {
 // of two equally near the earlier in the family. A ray to each quarter of the
 // lanes, each lane the same operations, so the same bits on every target; the
 // flat scene takes the base one for a single ray.
-using ClosestPacketWalk = void (*)(const FamilyBlocks &blocks, const BlockOriginTerms &terms,
-                                   const Vector4 *directions, std::uint32_t count,
-                                   ClosestChild *out);
+using ClosestPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
+                                   const Vector4* directions, std::uint32_t count,
+                                   ClosestChild* out);
 
-KESTONIA_KERNEL_FOR_EACH_TARGET(void closestPacketWalk(const FamilyBlocks &blocks,
-                                                       const BlockOriginTerms &terms,
-                                                       const Vector4 *directions,
-                                                       std::uint32_t count, ClosestChild *out);)
+KESTONIA_KERNEL_FOR_EACH_TARGET(void closestPacketWalk(const FamilyBlocks& blocks,
+                                                       const BlockOriginTerms& terms,
+                                                       const Vector4* directions,
+                                                       std::uint32_t count, ClosestChild* out);)
 
 // The walk built for the target, which this processor must run.
 inline ClosestPacketWalk closestPacketWalk(SimdTarget target) {
@@ -39,8 +39,8 @@ inline ClosestPacketWalk closestPacketWalk(SimdTarget target) {
 
 // The nearest of a block's hit lanes, taken into `best` by the rule of the
 // walk entry by entry: nearer, or as near and earlier in the family.
-inline void takeNearest(ClosestChild &best, unsigned hits, const float *distances,
-                        const std::uint32_t *slots) {
+inline void takeNearest(ClosestChild& best, unsigned hits, const float* distances,
+                        const std::uint32_t* slots) {
     for (; hits != 0; hits &= hits - 1) {
         const int lane = __builtin_ctz(hits);
         const float distance = distances[lane];

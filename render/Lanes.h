@@ -53,9 +53,9 @@ struct vint4 {
     vint4 shiftRight() const {
         return {_mm_srli_epi32(v, shift)};
     }
-    void store(std::int32_t *p) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
-    static vint4 loadu(const std::int32_t *p) {
-        return {_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))};
+    void store(std::int32_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static vint4 loadu(const std::int32_t* p) {
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
     }
 };
 
@@ -67,16 +67,16 @@ struct vfloat4 {
 
     static vfloat4 broadcast(float x) { return {_mm_set1_ps(x)}; }
     static vfloat4 zero() { return {_mm_setzero_ps()}; }
-    static vfloat4 load(const float *p) { return {_mm_load_ps(p)}; }
-    static vfloat4 loadu(const float *p) { return {_mm_loadu_ps(p)}; }
-    static vfloat4 repeat4(const float *four) { return {_mm_load_ps(four)}; }
-    static vfloat4 quarters(const float *values) { return {_mm_set1_ps(values[0])}; }
+    static vfloat4 load(const float* p) { return {_mm_load_ps(p)}; }
+    static vfloat4 loadu(const float* p) { return {_mm_loadu_ps(p)}; }
+    static vfloat4 repeat4(const float* four) { return {_mm_load_ps(four)}; }
+    static vfloat4 quarters(const float* values) { return {_mm_set1_ps(values[0])}; }
     // The same from values just worked out (not stored side by side).
     static vfloat4 quarters(float a, float, float, float) { return {_mm_set1_ps(a)}; }
     // Four floats from p, p + stride, ... into the quarters (here: the one).
-    static vfloat4 loadQuads(const float *p, std::size_t) { return {_mm_load_ps(p)}; }
-    void store(float *p) const { _mm_store_ps(p, v); }
-    void storeu(float *p) const { _mm_storeu_ps(p, v); }
+    static vfloat4 loadQuads(const float* p, std::size_t) { return {_mm_load_ps(p)}; }
+    void store(float* p) const { _mm_store_ps(p, v); }
+    void storeu(float* p) const { _mm_storeu_ps(p, v); }
 
     vfloat4 operator+(vfloat4 o) const { return {_mm_add_ps(v, o.v)}; }
     vfloat4 operator-(vfloat4 o) const { return {_mm_sub_ps(v, o.v)}; }
@@ -187,9 +187,9 @@ struct vint8 {
     vint8 shiftRight() const {
         return {_mm256_srli_epi32(v, shift)};
     }
-    void store(std::int32_t *p) const { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
-    static vint8 loadu(const std::int32_t *p) {
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p))};
+    void store(std::int32_t* p) const { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static vint8 loadu(const std::int32_t* p) {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
     }
 };
 
@@ -201,23 +201,23 @@ struct vfloat8 {
 
     static vfloat8 broadcast(float x) { return {_mm256_set1_ps(x)}; }
     static vfloat8 zero() { return {_mm256_setzero_ps()}; }
-    static vfloat8 load(const float *p) { return {_mm256_load_ps(p)}; }
-    static vfloat8 loadu(const float *p) { return {_mm256_loadu_ps(p)}; }
-    static vfloat8 repeat4(const float *four) {
-        return {_mm256_broadcast_ps(reinterpret_cast<const __m128 *>(four))};
+    static vfloat8 load(const float* p) { return {_mm256_load_ps(p)}; }
+    static vfloat8 loadu(const float* p) { return {_mm256_loadu_ps(p)}; }
+    static vfloat8 repeat4(const float* four) {
+        return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(four))};
     }
-    static vfloat8 quarters(const float *values) {
+    static vfloat8 quarters(const float* values) {
         return {_mm256_set_m128(_mm_set1_ps(values[1]), _mm_set1_ps(values[0]))};
     }
     static vfloat8 quarters(float a, float b, float, float) {
         return {_mm256_set_m128(_mm_set1_ps(b), _mm_set1_ps(a))};
     }
-    static vfloat8 loadQuads(const float *p, std::size_t stride) {
+    static vfloat8 loadQuads(const float* p, std::size_t stride) {
         return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)),
                                      _mm_load_ps(p + stride), 1)};
     }
-    void store(float *p) const { _mm256_store_ps(p, v); }
-    void storeu(float *p) const { _mm256_storeu_ps(p, v); }
+    void store(float* p) const { _mm256_store_ps(p, v); }
+    void storeu(float* p) const { _mm256_storeu_ps(p, v); }
 
     vfloat8 operator+(vfloat8 o) const { return {_mm256_add_ps(v, o.v)}; }
     vfloat8 operator-(vfloat8 o) const { return {_mm256_sub_ps(v, o.v)}; }
@@ -304,8 +304,8 @@ struct vint16 {
     vint16 shiftRight() const {
         return {_mm512_maskz_srli_epi32(everyLane, v, shift)};
     }
-    void store(std::int32_t *p) const { _mm512_storeu_si512(p, v); }
-    static vint16 loadu(const std::int32_t *p) { return {_mm512_loadu_si512(p)}; }
+    void store(std::int32_t* p) const { _mm512_storeu_si512(p, v); }
+    static vint16 loadu(const std::int32_t* p) { return {_mm512_loadu_si512(p)}; }
 };
 
 struct vfloat16 {
@@ -316,14 +316,14 @@ struct vfloat16 {
 
     static vfloat16 broadcast(float x) { return {_mm512_set1_ps(x)}; }
     static vfloat16 zero() { return {_mm512_setzero_ps()}; }
-    static vfloat16 load(const float *p) { return {_mm512_load_ps(p)}; }
-    static vfloat16 loadu(const float *p) { return {_mm512_loadu_ps(p)}; }
-    static vfloat16 repeat4(const float *four) {
+    static vfloat16 load(const float* p) { return {_mm512_load_ps(p)}; }
+    static vfloat16 loadu(const float* p) { return {_mm512_loadu_ps(p)}; }
+    static vfloat16 repeat4(const float* four) {
         return {_mm512_maskz_broadcast_f32x4(everyLane, _mm_load_ps(four))};
     }
     // One permutation of the four values, rather than four broadcasts and
     // three insertions.
-    static vfloat16 quarters(const float *values) {
+    static vfloat16 quarters(const float* values) {
         const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
         return {_mm512_maskz_permutexvar_ps(
             everyLane, spread, _mm512_maskz_broadcast_f32x4(everyLane, _mm_loadu_ps(values)))};
@@ -331,14 +331,14 @@ struct vfloat16 {
     static vfloat16 quarters(float a, float b, float c, float d) {
         return {_mm512_set_ps(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a)};
     }
-    static vfloat16 loadQuads(const float *p, std::size_t stride) {
+    static vfloat16 loadQuads(const float* p, std::size_t stride) {
         __m512 r = _mm512_maskz_broadcast_f32x4(everyLane, _mm_load_ps(p));
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + stride), 1);
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 2 * stride), 2);
         return {_mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 3 * stride), 3)};
     }
-    void store(float *p) const { _mm512_store_ps(p, v); }
-    void storeu(float *p) const { _mm512_storeu_ps(p, v); }
+    void store(float* p) const { _mm512_store_ps(p, v); }
+    void storeu(float* p) const { _mm512_storeu_ps(p, v); }
 
     vfloat16 operator+(vfloat16 o) const { return {_mm512_add_ps(v, o.v)}; }
     vfloat16 operator-(vfloat16 o) const { return {_mm512_sub_ps(v, o.v)}; }

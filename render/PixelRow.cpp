@@ -22,10 +22,10 @@ struct Channels {
 // The four floats at `offset` of a group's records, transposed: lane i of the
 // answer's r, g and b holds floats 0, 1 and 2 of record i, and `fourth`
 // float 3. Each 128-bit part takes four records, the transposition within it.
-inline Channels transposed(const SampleRecord *s, std::uint32_t offset, vfloat *fourth = nullptr) {
+inline Channels transposed(const SampleRecord* s, std::uint32_t offset, vfloat* fourth = nullptr) {
     constexpr std::size_t recordFloats = sizeof(SampleRecord) / sizeof(float);
     constexpr std::size_t stride = 4 * recordFloats;
-    const float *p = reinterpret_cast<const float *>(s) + offset;
+    const float* p = reinterpret_cast<const float*>(s) + offset;
     const vfloat a = vfloat::loadQuads(p, stride);
     const vfloat b = vfloat::loadQuads(p + recordFloats, stride);
     const vfloat c = vfloat::loadQuads(p + 2 * recordFloats, stride);
@@ -49,24 +49,24 @@ inline vfloat byteChannel(vint bytes) {
 inline Channels texels(const TexelLookup& t, vfloat u, vfloat v) {
     const vint x = (u * vfloat::broadcast(t.scaleU)).truncate();
     const vint y = (v * vfloat::broadcast(t.scaleV)).truncate();
-    const vint index = (y & vint::broadcast(t.maskV)) * vint::broadcast(t.pitch) +
-                       (x & vint::broadcast(t.maskU));
+    const vint index =
+        (y & vint::broadcast(t.maskV)) * vint::broadcast(t.pitch) + (x & vint::broadcast(t.maskU));
     const vint b = vint::gather(t.packedTexels, index);
     return {byteChannel<0>(b), byteChannel<8>(b), byteChannel<16>(b)};
 }
 
 // The colours of a group's samples from `source` at their coordinates: a
 // uniform surface's colour in every lane, as the scalar lookup answers it.
-inline Channels surfaceChannels(const SurfaceColors::Source &source, vfloat u, vfloat v) {
+inline Channels surfaceChannels(const SurfaceColors::Source& source, vfloat u, vfloat v) {
     if (source.image != nullptr) return texels(*source.image, u, v);
-    const Color4 &c = *source.uniform;
+    const Color4& c = *source.uniform;
     return {vfloat::broadcast(c.r), vfloat::broadcast(c.g), vfloat::broadcast(c.b)};
 }
 
 // The colours of a group's samples that show `surface`, and `secondary`
 // (none for no secondary object), as its reds, greens and blues from `out` on.
-inline void colorGroup(const SampleRecord *s, const SurfaceColors::Source &surface,
-                       const SurfaceColors::Source &secondary, float *out) {
+inline void colorGroup(const SampleRecord* s, const SurfaceColors::Source& surface,
+                       const SurfaceColors::Source& secondary, float* out) {
     // A record's second four floats are its object and (u, v), its fourth
     // four the secondary object and (u, v).
     vfloat v;
@@ -95,7 +95,7 @@ inline vint toneIndices(vfloat channel) {
 }
 
 // A group's pixels from its reds, greens and blues.
-inline void toneGroup(const float *in, const std::uint8_t *table, std::uint32_t *pixels) {
+inline void toneGroup(const float* in, const std::uint8_t* table, std::uint32_t* pixels) {
     alignas(64) std::int32_t r[group], g[group], b[group];
     toneIndices(vfloat::loadu(in)).store(r);
     toneIndices(vfloat::loadu(in + group)).store(g);
@@ -109,16 +109,16 @@ inline void toneGroup(const float *in, const std::uint8_t *table, std::uint32_t 
 // The colours of the row's whole groups, each group's in the room of its
 // pixels in `colors` as its reds, greens and blues; the answer is the pixels
 // so coloured (count rounded down to whole groups).
-std::uint32_t colorPixelGroups(const SampleRecord *samples, std::uint32_t count,
-                               const SurfaceColors &surfaces, Color4 *colors) {
+std::uint32_t colorPixelGroups(const SampleRecord* samples, std::uint32_t count,
+                               const SurfaceColors& surfaces, Color4* colors) {
     SurfaceColors::Reader surfaceColor(surfaces);
     SurfaceColors::Reader secondarySurfaceColor(surfaces);
     std::uint32_t end = 0;
     for (; end + group <= count; end += group) {
-        const SampleRecord *const s = samples + end;
-        float *const out = &colors[end].r;
-        const SceneObject *const object = s[0].object;
-        const SceneObject *const secondaryObject = s[0].secondaryObject;
+        const SampleRecord* const s = samples + end;
+        float* const out = &colors[end].r;
+        const SceneObject* const object = s[0].object;
+        const SceneObject* const secondaryObject = s[0].secondaryObject;
         bool same = object != nullptr;
         for (std::uint32_t i = 1; i < group && same; ++i) {
             same = s[i].object == object && s[i].secondaryObject == secondaryObject;
@@ -148,8 +148,8 @@ std::uint32_t colorPixelGroups(const SampleRecord *samples, std::uint32_t count,
 
 }  // namespace
 
-void writePixelRow(const SampleRecord *samples, std::uint32_t count, const SurfaceColors &surfaces,
-                   const ToneTable &tone, Color4 *colors, std::uint32_t *pixels) {
+void writePixelRow(const SampleRecord* samples, std::uint32_t count, const SurfaceColors& surfaces,
+                   const ToneTable& tone, Color4* colors, std::uint32_t* pixels) {
     // First the colours of the whole row, then their tone: done group by
     // group, the two made one long chain of dependent steps per group, which
     // left the core waiting.
@@ -183,7 +183,7 @@ struct SmallTable {
 
 // Entries `first` x 64 + the low eight bits of each index, where bit 7 of
 // the index byte says which half of the 256.
-KESTONIA_AVX512_BYTES inline __m512i lookUp(const SmallTable &small, int first, __m512i indices,
+KESTONIA_AVX512_BYTES inline __m512i lookUp(const SmallTable& small, int first, __m512i indices,
                                             __mmask64 bit7) {
     return _mm512_mask_blend_epi8(
         bit7, _mm512_permutex2var_epi8(small.part[first], indices, small.part[first + 1]),
@@ -191,14 +191,14 @@ KESTONIA_AVX512_BYTES inline __m512i lookUp(const SmallTable &small, int first, 
 }
 
 // Pixel i of a group's colours, looked up channel by channel.
-inline std::uint32_t groupPixel(const float *colors, std::uint32_t i, const ToneTable &tone) {
+inline std::uint32_t groupPixel(const float* colors, std::uint32_t i, const ToneTable& tone) {
     return tone.pixel(Color4{colors[i], colors[group + i], colors[2 * group + i], 0.0f});
 }
 
 // A group's pixels: each channel's entry by byte permutations where its
 // index is below 512, else read from the table.
-KESTONIA_AVX512_BYTES inline void toneSixteen(const float *colors, const SmallTable &small,
-                                              const ToneTable &tone, std::uint32_t *pixels) {
+KESTONIA_AVX512_BYTES inline void toneSixteen(const float* colors, const SmallTable& small,
+                                              const ToneTable& tone, std::uint32_t* pixels) {
     const __m512i r = byteToneIndices(_mm512_loadu_ps(colors));
     const __m512i g = byteToneIndices(_mm512_loadu_ps(colors + group));
     const __m512i b = byteToneIndices(_mm512_loadu_ps(colors + 2 * group));
@@ -238,11 +238,11 @@ KESTONIA_AVX512_BYTES inline void toneSixteen(const float *colors, const SmallTa
 
 }  // namespace
 
-KESTONIA_AVX512_BYTES void writePixelRowByteLookups(const SampleRecord *samples,
+KESTONIA_AVX512_BYTES void writePixelRowByteLookups(const SampleRecord* samples,
                                                     std::uint32_t count,
-                                                    const SurfaceColors &surfaces,
-                                                    const ToneTable &tone, Color4 *colors,
-                                                    std::uint32_t *pixels) {
+                                                    const SurfaceColors& surfaces,
+                                                    const ToneTable& tone, Color4* colors,
+                                                    std::uint32_t* pixels) {
     const std::uint32_t end = colorPixelGroups(samples, count, surfaces, colors);
     SmallTable small;
     for (int q = 0; q < 8; ++q) small.part[q] = _mm512_loadu_si512(tone.data() + 64 * q);

@@ -9,19 +9,18 @@ namespace KESTONIA_KERNEL_NS {
 
 namespace {
 
-// A record in registers of the same layout every eight floats: a colour in
+#if KESTONIA_KERNEL_LANES > 4
+// The 128-bit target keeps the scalar rules: four registers a record were
+// slower than them. The others take a record in registers of the same layout
+// every eight floats: a colour in
 // lanes 0 to 3, an object in 4 and 5, u and v in 6 and 7 (the first eight
 // the record's own, the second its secondary's).
 constexpr int parts = static_cast<int>(sizeof(SampleRecord) / sizeof(float)) / lanes;
-// The 128-bit target keeps the scalar rules: four registers a record were
-// slower than them.
-constexpr bool inRegisters = lanes > 4;
-
 struct Record {
     vfloat part[parts];
 };
 
-inline Record load(const SampleRecord &s) {
+inline Record load(const SampleRecord& s) {
     Record r;
     for (int k = 0; k < parts; ++k) r.part[k] = vfloat::load(&s.color.r + k * lanes);
     return r;
@@ -55,7 +54,7 @@ inline void store(SampleRecord& s, const Record& filled) {
 constexpr unsigned objectLanes = 0x30;
 
 // colorDifference: (|dr| + |dg|) + |db|, from the colour's lanes.
-inline float colorDifference(const Record &a, const Record &b) {
+inline float colorDifference(const Record& a, const Record& b) {
     const __m128 d =
         _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(lowFour(a.part[0]), lowFour(b.part[0])));
     return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, 1)), _mm_movehl_ps(d, d)));
@@ -75,16 +74,17 @@ inline bool sameObjects(const Record& a, const Record& first, const Others&... o
     constexpr unsigned objects = partBits(objectLanes, 0);
     return (equal.bits() & objects) == objects;
 }
+#endif
 
 }  // namespace
 
-std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, SampleRecord *target,
+std::uint64_t fillMidpoints(const SampleRecord* a, const SampleRecord* b, SampleRecord* target,
                             std::size_t stride, std::uint32_t count) {
-    const vfloat half = vfloat::broadcast(0.5f);
     std::uint64_t traced = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::size_t i = k * stride;
-        if constexpr (inRegisters) {
+#if KESTONIA_KERNEL_LANES > 4
+        {
             const Record va = load(a[i]);
             const Record vb = load(b[i]);
             // Most points are filled.
@@ -92,29 +92,33 @@ std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, Sample
                 // The objects are a's.
                 Record filled;
                 for (int p = 0; p < parts; ++p) {
-                    filled.part[p] = productWhere<averaged>(
-                        sumWhere<averaged>(va.part[p], vb.part[p]), half, va.part[p]);
+                    filled.part[p] =
+                        productWhere<averaged>(sumWhere<averaged>(va.part[p], vb.part[p]),
+                                               vfloat::broadcast(0.5f), va.part[p]);
                 }
                 store(target[i], filled);
                 continue;
             }
-        } else if (agree(a[i], b[i])) [[likely]] {
+        }
+#else
+        if (agree(a[i], b[i])) [[likely]] {
             fillMidpoint(target[i], a[i], b[i]);
             continue;
         }
+#endif
         traced |= std::uint64_t{1} << k;
     }
     return traced;
 }
 
-std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
-                          const SampleRecord *above, const SampleRecord *below,
-                          SampleRecord *target, std::size_t stride, std::uint32_t count) {
-    const vfloat quarter = vfloat::broadcast(0.25f);
+std::uint64_t fillCentres(const SampleRecord* left, const SampleRecord* right,
+                          const SampleRecord* above, const SampleRecord* below,
+                          SampleRecord* target, std::size_t stride, std::uint32_t count) {
     std::uint64_t traced = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::size_t i = k * stride;
-        if constexpr (inRegisters) {
+#if KESTONIA_KERNEL_LANES > 4
+        {
             const Record l = load(left[i]);
             const Record r = load(right[i]);
             const Record u = load(above[i]);
@@ -127,15 +131,19 @@ std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
                     const vfloat sum = addWhere<averaged>(
                         addWhere<averaged>(sumWhere<averaged>(l.part[p], r.part[p]), u.part[p]),
                         d.part[p]);
-                    filled.part[p] = productWhere<averaged>(sum, quarter, l.part[p]);
+                    filled.part[p] =
+                        productWhere<averaged>(sum, vfloat::broadcast(0.25f), l.part[p]);
                 }
                 store(target[i], filled);
                 continue;
             }
-        } else if (centreAgrees(left[i], right[i], above[i], below[i])) [[likely]] {
+        }
+#else
+        if (centreAgrees(left[i], right[i], above[i], below[i])) [[likely]] {
             fillCentre(target[i], left[i], right[i], above[i], below[i]);
             continue;
         }
+#endif
         traced |= std::uint64_t{1} << k;
     }
     return traced;

@@ -18,20 +18,20 @@ inline constexpr std::uint32_t rowFillMaxPoints = 64;
 
 struct RowFill {
     // Point k between a[k * stride] and b[k * stride], into target[k * stride].
-    std::uint64_t (*midpoints)(const SampleRecord *a, const SampleRecord *b, SampleRecord *target,
+    std::uint64_t (*midpoints)(const SampleRecord* a, const SampleRecord* b, SampleRecord* target,
                                std::size_t stride, std::uint32_t count);
     // Point k from the four around it, into target[k * stride].
-    std::uint64_t (*centres)(const SampleRecord *left, const SampleRecord *right,
-                             const SampleRecord *above, const SampleRecord *below,
-                             SampleRecord *target, std::size_t stride, std::uint32_t count);
+    std::uint64_t (*centres)(const SampleRecord* left, const SampleRecord* right,
+                             const SampleRecord* above, const SampleRecord* below,
+                             SampleRecord* target, std::size_t stride, std::uint32_t count);
 };
 
 KESTONIA_KERNEL_FOR_EACH_TARGET(
-    std::uint64_t fillMidpoints(const SampleRecord *a, const SampleRecord *b, SampleRecord *target,
+    std::uint64_t fillMidpoints(const SampleRecord* a, const SampleRecord* b, SampleRecord* target,
                                 std::size_t stride, std::uint32_t count);
-    std::uint64_t fillCentres(const SampleRecord *left, const SampleRecord *right,
-                              const SampleRecord *above, const SampleRecord *below,
-                              SampleRecord *target, std::size_t stride, std::uint32_t count);)
+    std::uint64_t fillCentres(const SampleRecord* left, const SampleRecord* right,
+                              const SampleRecord* above, const SampleRecord* below,
+                              SampleRecord* target, std::size_t stride, std::uint32_t count);)
 
 // The fills built for the target, which this processor must run.
 inline RowFill rowFill(SimdTarget target) {

@@ -41,13 +41,13 @@ struct ShadowRays {
 // (one on the base target, two on AVX2, four on AVX-512), each lane the same
 // operations, so the same bits on every target; the flat scene takes the
 // base one for a single ray.
-using ShadowPacketWalk = void (*)(const FamilyBlocks &blocks, const BlockOriginTerms &terms,
-                                  const ShadowRays &rays, ShadowCrossings *out);
+using ShadowPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
+                                  const ShadowRays& rays, ShadowCrossings* out);
 
-KESTONIA_KERNEL_FOR_EACH_TARGET(void shadowPacketWalk(const FamilyBlocks &blocks,
-                                                      const BlockOriginTerms &terms,
-                                                      const ShadowRays &rays,
-                                                      ShadowCrossings *out);)
+KESTONIA_KERNEL_FOR_EACH_TARGET(void shadowPacketWalk(const FamilyBlocks& blocks,
+                                                      const BlockOriginTerms& terms,
+                                                      const ShadowRays& rays,
+                                                      ShadowCrossings* out);)
 
 // The walk built for the target, which this processor must run.
 inline ShadowPacketWalk shadowPacketWalk(SimdTarget target) {
