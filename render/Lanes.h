@@ -386,11 +386,15 @@ inline vmask16 sameBits(vfloat16 a, vfloat16 b) {
     return {_mm512_cmpeq_epi32_mask(_mm512_castps_si512(a.v), _mm512_castps_si512(b.v))};
 }
 inline __m128 lowFour(vfloat16 a) { return _mm512_maskz_extractf32x4_ps(0xf, a.v, 0); }
-inline vfloat16 unpackLow(vfloat16 a, vfloat16 b) { return {_mm512_unpacklo_ps(a.v, b.v)}; }
-inline vfloat16 unpackHigh(vfloat16 a, vfloat16 b) { return {_mm512_unpackhi_ps(a.v, b.v)}; }
+inline vfloat16 unpackLow(vfloat16 a, vfloat16 b) {
+    return {_mm512_maskz_unpacklo_ps(everyLane, a.v, b.v)};
+}
+inline vfloat16 unpackHigh(vfloat16 a, vfloat16 b) {
+    return {_mm512_maskz_unpackhi_ps(everyLane, a.v, b.v)};
+}
 template <int imm>
 inline vfloat16 shuffle(vfloat16 a, vfloat16 b) {
-    return {_mm512_shuffle_ps(a.v, b.v, imm)};
+    return {_mm512_maskz_shuffle_ps(everyLane, a.v, b.v, imm)};
 }
 #endif
 

@@ -2,6 +2,7 @@
 #include "render/PixelRow.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "material/Texture.h"
 
@@ -19,10 +20,13 @@ struct Channels {
     vfloat r, g, b;
 };
 
-// The four floats at `offset` of a group's records, transposed: lane i of the
-// answer's r, g and b holds floats 0, 1 and 2 of record i, and `fourth`
-// float 3. Each 128-bit part takes four records, the transposition within it.
-inline Channels transposed(const SampleRecord* s, std::uint32_t offset, vfloat* fourth = nullptr) {
+// The four floats at `offset` of a group's records, transposed: lane i of
+// the answer's float k holds float offset + k of record i. Each 128-bit part
+// takes four records, the transposition within it.
+struct Quad {
+    vfloat f[4];
+};
+inline Quad transposed(const SampleRecord* s, std::uint32_t offset) {
     constexpr std::size_t recordFloats = sizeof(SampleRecord) / sizeof(float);
     constexpr std::size_t stride = 4 * recordFloats;
     const float* p = reinterpret_cast<const float*>(s) + offset;
@@ -32,8 +36,26 @@ inline Channels transposed(const SampleRecord* s, std::uint32_t offset, vfloat* 
     const vfloat d = vfloat::loadQuads(p + 3 * recordFloats, stride);
     const vfloat ab01 = unpackLow(a, b), ab23 = unpackHigh(a, b);
     const vfloat cd01 = unpackLow(c, d), cd23 = unpackHigh(c, d);
-    if (fourth != nullptr) *fourth = shuffle<0xee>(ab23, cd23);
-    return {shuffle<0x44>(ab01, cd01), shuffle<0xee>(ab01, cd01), shuffle<0x44>(ab23, cd23)};
+    return {{shuffle<0x44>(ab01, cd01), shuffle<0xee>(ab01, cd01), shuffle<0x44>(ab23, cd23),
+             shuffle<0xee>(ab23, cd23)}};
+}
+
+// Where the fields lie among a record's floats, which depends on the size of
+// a pointer (8 bytes here, 4 in WebAssembly's 32-bit memory).
+constexpr std::uint32_t floatAt(std::size_t offset) {
+    return static_cast<std::uint32_t>(offset / sizeof(float));
+}
+constexpr std::uint32_t uAt = floatAt(offsetof(SampleRecord, u));
+constexpr std::uint32_t vAt = floatAt(offsetof(SampleRecord, v));
+constexpr std::uint32_t lightAt = floatAt(offsetof(SampleRecord, secondaryColor));
+constexpr std::uint32_t secondaryUAt = floatAt(offsetof(SampleRecord, secondaryU));
+constexpr std::uint32_t secondaryVAt = floatAt(offsetof(SampleRecord, secondaryV));
+static_assert(sizeof(SampleRecord) == 16 * sizeof(float) && uAt >= 4 && vAt < 8 && lightAt >= 4 &&
+              secondaryUAt >= 8);
+
+// Float `index` of each record, from its four quads transposed.
+inline vfloat field(const Quad (&quads)[4], std::uint32_t index) {
+    return quads[index / 4].f[index % 4];
 }
 
 // Byte shift / 8 of each lane, times byteToChannel.
@@ -67,21 +89,22 @@ inline Channels surfaceChannels(const SurfaceColors::Source& source, vfloat u, v
 // (none for no secondary object), as its reds, greens and blues from `out` on.
 inline void colorGroup(const SampleRecord* s, const SurfaceColors::Source& surface,
                        const SurfaceColors::Source& secondary, float* out) {
-    // A record's second four floats are its object and (u, v), its fourth
-    // four the secondary object and (u, v).
-    vfloat v;
-    const Channels uv = transposed(s, 4, &v);
-    Channels c = transposed(s, 0);
+    Quad quads[4];
+    quads[0] = transposed(s, 0);
+    quads[1] = transposed(s, 4);
+    Channels c = {quads[0].f[0], quads[0].f[1], quads[0].f[2]};
     if (secondary.known()) {
-        vfloat sv;
-        const Channels suv = transposed(s, 12, &sv);
-        const Channels light = transposed(s, 8);
-        const Channels t = surfaceChannels(secondary, suv.b, sv);
+        quads[2] = transposed(s, 8);
+        quads[3] = transposed(s, 12);
+        const Channels light = {field(quads, lightAt), field(quads, lightAt + 1),
+                                field(quads, lightAt + 2)};
+        const Channels t =
+            surfaceChannels(secondary, field(quads, secondaryUAt), field(quads, secondaryVAt));
         c.r = c.r + light.r * t.r;
         c.g = c.g + light.g * t.g;
         c.b = c.b + light.b * t.b;
     }
-    const Channels t = surfaceChannels(surface, uv.b, v);
+    const Channels t = surfaceChannels(surface, field(quads, uAt), field(quads, vAt));
     (c.r * t.r).storeu(out);
     (c.g * t.g).storeu(out + group);
     (c.b * t.b).storeu(out + 2 * group);

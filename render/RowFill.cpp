@@ -1,6 +1,8 @@
 // Built once per target: see KernelBegin.h.
 #include "render/RowFill.h"
 
+#include <cstddef>
+
 #include "render/Interpolation.h"
 
 #include "render/KernelBegin.h"
@@ -9,13 +11,17 @@ namespace KESTONIA_KERNEL_NS {
 
 namespace {
 
-#if KESTONIA_KERNEL_LANES > 4
 // The 128-bit target keeps the scalar rules: four registers a record were
-// slower than them. The others take a record in registers of the same layout
-// every eight floats: a colour in
-// lanes 0 to 3, an object in 4 and 5, u and v in 6 and 7 (the first eight
-// the record's own, the second its secondary's).
+// slower than them.
+#if KESTONIA_KERNEL_LANES > 4
+// The others take a record in registers of the same layout every eight
+// floats: a colour in lanes 0 to 3, an object in 4 and 5, u and v in 6 and 7
+// (the first eight the record's own, the second its secondary's).
 constexpr int parts = static_cast<int>(sizeof(SampleRecord) / sizeof(float)) / lanes;
+// (The wide targets exist only in 64-bit builds, whose pointers take two lanes.)
+static_assert(offsetof(SampleRecord, u) == 6 * sizeof(float) &&
+              offsetof(SampleRecord, secondaryColor) == 8 * sizeof(float));
+
 struct Record {
     vfloat part[parts];
 };
