@@ -33,12 +33,17 @@ struct vint4 {
     __m128i v;
     vint4 operator&(vint4 o) const { return {_mm_and_si128(v, o.v)}; }
     vint4 operator+(vint4 o) const { return {_mm_add_epi32(v, o.v)}; }
-    // The low 32 bits of each product (SSE2 has only the even lanes' products).
+    // The low 32 bits of each product (SSE2 has only the even lanes' products;
+    // WebAssembly has the multiplication itself).
     vint4 operator*(vint4 o) const {
+#ifdef __EMSCRIPTEN__
+        return {(__m128i)wasm_i32x4_mul((v128_t)v, (v128_t)o.v)};
+#else
         const __m128i even = _mm_mul_epu32(v, o.v);
         const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), _mm_srli_epi64(o.v, 32));
         return {_mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                                    _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)))};
+#endif
     }
     // table[index] in each lane, read one by one: a gather is slower on
     // processors that split it into single loads anyway.
