@@ -41,6 +41,9 @@ struct Options {
     RenderView view = RenderView::Picture;
     // Input events to replay (--input), already read and checked.
     std::vector<ptc::ScriptedEvent> inputScript;
+    // The overlays' text is drawn this many times its size (1 to 8), for a
+    // picture shown scaled down.
+    std::uint32_t textScale = 1;
     // The vector instruction set of the renderer's packet walks; empty: the
     // widest the processor has.
     std::optional<SimdTarget> simd;
@@ -78,6 +81,8 @@ std::uint64_t machineMemoryBytes();
 // (thread stacks, libraries, the display's own copies).
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
                                const PictureExtras& extras, std::uint64_t memoryBytes);
+
+inline constexpr std::uint32_t maxTextScale = 8;
 
 // The fixed clock's limits: every reading of even a very long run stays far
 // inside single precision, where the animation's trigonometry is defined
