@@ -428,6 +428,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                  "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
                       ->type_name("FILE");
 
+    // What a person using the demo sets for a view of their own.
+    std::string camera;
+    auto* cameraOption =
+        app.add_option("--camera", camera,
+                       "Start the explorer at this camera, or hold the plain demo's camera "
+                       "there: X,Y,Z in the room's units (X and Y -248 to 248, Z 8 to 248), "
+                       "YAW and PITCH in degrees (0 looks along +x, 90 along +y; PITCH -85 "
+                       "to 85 above the horizontal), as c in the explorer prints it")
+            ->type_name("X,Y,Z,YAW,PITCH")
+            ->check(validator([](std::string& text) {
+                std::string problem;
+                return parseCameraPlacement(text, problem) ? std::string() : problem;
+            }));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -502,5 +516,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         options.record = record;
     }
     options.simd = simdOptionTarget(simd);
+    if (cameraOption->count() > 0) {
+        std::string problem;
+        options.camera = parseCameraPlacement(camera, problem);
+    }
     return {options, 0};
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraPlacement.h"
 #include "app/RenderView.h"
 #include "kit/Event.h"
 #include "kit/KitSettings.h"
@@ -47,6 +48,9 @@ struct Options {
     // The vector instruction set of the renderer's packet walks; empty: the
     // widest the processor has.
     std::optional<SimdTarget> simd;
+
+    // Set: where the explorer starts, or where the plain demo's camera stays.
+    std::optional<CameraPlacement> camera;
 };
 
 // Each side of the picture is at most this: the kit's consoles and surfaces

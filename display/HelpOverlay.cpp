@@ -21,6 +21,7 @@ constexpr const char* helpLines[] = {
     "[ ]            exposure",
     // In the browser the page takes p and downloads the canvas.
     "p              screenshot",
+    "c              print the camera",
     "h              this help",
     "escape q       quit",
 };

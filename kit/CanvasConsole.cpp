@@ -1,5 +1,7 @@
 #include "kit/CanvasConsole.h"
 
+#include "kit/KeyNames.h"
+
 #include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 #include <wasm_simd128.h>
@@ -173,7 +175,7 @@ int CanvasConsole::onKey(int eventType, const EmscriptenKeyboardEvent* event, vo
     if (event->repeat) return 0;
     self->held_.press(name);
     self->postEvent(Event::keyDown(name.view()));
-    self->keyPending_ = true;
+    if (!isModifierKeyName(name.view())) self->keyPending_ = true;
     // The browser's own keys (reload, tabs, developer tools) keep working.
     return 0;
 }
