@@ -53,12 +53,15 @@
     {name: 'view', allowed: VIEWS.join(', ').replace(/, ([a-z]+)$/, ' or $1'),
      read: (text) => VIEWS.includes(text.toLowerCase()) ? text.toLowerCase() : null},
     {name: 'explore', flag: true},
-    {name: 'camera', allowed: 'five numbers X,Y,Z,YAW,PITCH, such as 0,-150,40,1.2,-0.1 ' +
-                              '(the explorer\'s c gives them)',
+    {name: 'camera', allowed: 'five numbers X,Y,Z,YAW,PITCH: X and Y -248 to 248 and Z 8 to 248 ' +
+                              '(inside the room), YAW and PITCH in degrees, PITCH -85 to 85, such ' +
+                              'as 0,-150,40,90,-10 (the explorer\'s c gives them)',
      read: (text) => {
-       const numbers = text.split(',');
-       return numbers.length === 5 && numbers.every((n) => decimal(n, -1e30, 1e30) !== null)
-         ? numbers.map(Number).join(',') : null;
+       const numbers = text.split(',').map((part) => decimal(part, -1e6, 1e6));
+       if (numbers.length !== 5 || numbers.includes(null)) return null;
+       const [x, y, z, , pitch] = numbers;
+       const inside = Math.abs(x) <= 248 && Math.abs(y) <= 248 && z >= 8 && z <= 248;
+       return inside && Math.abs(pitch) <= 85 ? text : null;
      }},
     {name: 'time-step', allowed: 'seconds per frame of a fixed clock, 0 to 1e20, such as 0.02',
      read: (text) => decimal(text, 0, 1e20)},
@@ -465,9 +468,16 @@
     const target = event.target;
     const onPicture = target === canvas || target === window || target === document ||
                       target === document.body || target === document.documentElement;
-    const pageKey = !onPicture || event.key === 'Tab' || event.ctrlKey || event.metaKey;
-    const save = onPicture && !pageKey && !event.altKey && (event.key === 'p' || event.key === 'P');
-    if (!pageKey && !save) return;
+    // The browser's own shortcuts: function keys, and keys with Ctrl, Alt
+    // or the system key held.
+    const shortcut = /^F[0-9]+$/.test(event.key) || event.ctrlKey || event.altKey || event.metaKey;
+    const pageKey = !onPicture || event.key === 'Tab' || shortcut;
+    const save = onPicture && !pageKey && (event.key === 'p' || event.key === 'P');
+    if (!pageKey && !save) {
+      // The program's keys (space, the arrows) do not also scroll the page.
+      if (document.body.dataset.state === 'running') event.preventDefault();
+      return;
+    }
     event.stopImmediatePropagation();
     if (save) {
       event.preventDefault();
@@ -593,7 +603,11 @@
   async function start() {
     setState('loading');
     routeKeys();
-    element('save').onclick = savePicture;
+    // The buttons hand the keys back to the picture.
+    element('save').onclick = () => {
+      savePicture();
+      canvas.focus();
+    };
     element('fullscreen').onclick = toggleFullscreen;
     document.addEventListener('fullscreenchange', fitCanvas);
     window.addEventListener('resize', fitCanvas);
@@ -647,6 +661,7 @@
 
     const [width, height] = (settings.get('size') || '640x480').split('x').map(Number);
     const textScale = textScaleFor(width, height);
+    canvas.dataset.textScale = String(textScale);
     const args = programArguments(settings, threads);
     if (textScale > 1) args.push('--text-scale=' + textScale);
 
