@@ -539,7 +539,11 @@
     try {
       store.setItem(RELOAD_GUARD, String(Date.now()));
       await navigator.serviceWorker.register(SERVICE_WORKER);
-      await navigator.serviceWorker.ready;
+      // A worker that installs but never becomes active must not leave the
+      // page waiting.
+      await Promise.race([navigator.serviceWorker.ready, new Promise((resolve, reject) => {
+        setTimeout(() => reject(new Error('it did not become active within 10 s')), 10000);
+      })]);
     } catch (error) {
       return single('the server sends no cross-origin isolation headers, and the page\'s service ' +
                     'worker that would add them could not be installed (' +
