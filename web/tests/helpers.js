@@ -92,6 +92,11 @@ function launchBrowser() {
   return puppeteer.launch({executablePath: CHROMIUM, headless: true, args, defaultViewport: VIEWPORT});
 }
 
+function launchFirefox() {
+  return puppeteer.launch({browser: 'firefox', executablePath: process.env.FIREFOX, headless: true,
+                           defaultViewport: VIEWPORT});
+}
+
 // The native program's frame and its messages, for the same options.
 function runNative(args, screenshot) {
   const full = ['--headless', '--data', DATA, ...args];
@@ -177,6 +182,6 @@ const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'kestonia-web-'));
 
 module.exports = {
   NATIVE, DATA, WEB, TIMEOUT, VIEWPORT, temp,
-  startServer, startStaticServer, stopServer, rawGet, get, launchBrowser, runNative, decodePng,
+  startServer, startStaticServer, stopServer, rawGet, get, launchBrowser, launchFirefox, runNative, decodePng,
   differingPixels, query, commandLine, open, pageState, finished, running, settle, canvasPng,
 };

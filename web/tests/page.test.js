@@ -11,6 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   NATIVE, DATA, WEB, TIMEOUT, temp, startServer, startStaticServer, stopServer, launchBrowser,
+  launchFirefox,
   runNative, decodePng, differingPixels, query, commandLine, open, pageState, finished, running,
   settle, canvasPng,
 } = require('./helpers.js');
@@ -305,8 +306,8 @@ describe('the page as a place to visit', () => {
 
     // Each case in a browser context of its own, so that no service worker
     // from another carries over.
-    async function visit(server, search) {
-      const context = await browser.createBrowserContext();
+    async function visit(owner, server, search) {
+      const context = await owner.createBrowserContext();
       const page = await open(context, server, search);
       const result = await finished(page);
       await settle();
@@ -320,7 +321,7 @@ describe('the page as a place to visit', () => {
     it('runs threaded after the service worker\'s one reload, with the same pixels', {timeout: TIMEOUT}, async () => {
       const server = await startStaticServer();
       try {
-        const result = await visit(server, query([...frame, ['threads', '4']]));
+        const result = await visit(browser, server, query([...frame, ['threads', '4']]));
         assert.equal(result.state, 'ended', result.message);
         assert.equal(result.navigations, 2, 'one reload');
         assert.equal(result.build, 'threads');
@@ -330,6 +331,22 @@ describe('the page as a place to visit', () => {
         assert.equal(result.note, '');
         assert.equal(differingPixels(result.canvas, decodePng(fs.readFileSync(screenshot))), 0);
       } finally {
+        await stopServer(server);
+      }
+    });
+
+    it('does the same in Firefox', {timeout: TIMEOUT, skip: !process.env.FIREFOX && 'Firefox is not installed'}, async () => {
+      const server = await startStaticServer();
+      const firefox = await launchFirefox();
+      try {
+        const result = await visit(firefox, server, query([...frame, ['threads', '4']]));
+        assert.equal(result.state, 'ended', result.message);
+        assert.equal(result.navigations, 2, 'one reload');
+        assert.equal(result.build, 'threads');
+        assert.ok(result.isolated);
+        assert.equal(differingPixels(result.canvas, decodePng(fs.readFileSync(screenshot))), 0);
+      } finally {
+        await firefox.close();
         await stopServer(server);
       }
     });
@@ -345,7 +362,7 @@ describe('the page as a place to visit', () => {
       it('falls back to one thread, with its note and no loop, for ' + name, {timeout: TIMEOUT}, async () => {
         const server = await startStaticServer(siteWithWorker('site', worker));
         try {
-          const result = await visit(server, query([...frame, ['threads', '4']]));
+          const result = await visit(browser, server, query([...frame, ['threads', '4']]));
           assert.equal(result.state, 'ended', result.message);
           assert.equal(result.navigations, navigations);
           assert.equal(result.build, 'single');
