@@ -586,6 +586,23 @@
     });
   }
 
+  // The frame rate while the program runs, from the frames it has
+  // presented by each of the browser's turns, over the last half second.
+  function watchFrameRate(program) {
+    let frames = 0;
+    let time = performance.now();
+    return setInterval(() => {
+      const now = performance.now();
+      const presented = Number(program.kestoniaFramesPresented) || 0;
+      if (presented > frames && now > time) {
+        const rate = ((presented - frames) * 1000) / (now - time);
+        setFigures([['Frame rate', (rate >= 100 ? rate.toFixed(0) : rate.toFixed(1)) + ' frames a second']]);
+      }
+      frames = presented;
+      time = now;
+    }, 500);
+  }
+
   // The summary line's figures, for the table.
   function summaryFigures(line) {
     const rows = [];
@@ -722,6 +739,7 @@
     element('copy-view').onclick = copyViewLink;
     setState('running');
     canvas.focus();
+    const watch = watchFrameRate(program);
 
     let code;
     try {
@@ -731,6 +749,7 @@
       stop('The program stopped: ' + String((error && error.message) || error));
       return;
     }
+    clearInterval(watch);
     if (stopped) return;
     document.body.dataset.exitCode = String(code);
     element('copy-view').hidden = true;

@@ -81,7 +81,11 @@ describe('the page as a place to visit', () => {
     assert.deepEqual(text.controls, ['size', 'threads', 'view', 'trace-all', 'explore']);
     for (const word of [/forward/, /pause/, /save the picture/, /escape/]) assert.match(text.keys, word);
     assert.deepEqual(text.buttons, ['Save picture (p)', 'Fullscreen', 'Copy link to this view']);
+    // The frame rate is counted while it runs.
+    await page.waitForFunction(() => [...document.querySelectorAll('#figures th')]
+      .some((cell) => cell.textContent === 'Frame rate'), {timeout: TIMEOUT});
     const result = await pageState(page);
+    assert.match(result.figures['Frame rate'], /^[0-9.]+ frames a second$/);
     assert.match(result.status, /explorer/);
     assert.equal(result.figures['Build'], 'threads');
     assert.match(result.figures['Threads in use'], /^[0-9]+$/);
