@@ -255,8 +255,20 @@
         form.insertBefore(input, submit);
       }
     }
+    // A value the page would refuse is said at the field, before restarting.
+    form.addEventListener('input', (event) => event.target.setCustomValidity(''));
     form.addEventListener('submit', (event) => {
       event.preventDefault();
+      for (const control of CONTROLS) {
+        const input = form.elements[control.name];
+        if (control.type !== 'text' && control.type !== 'number') continue;
+        const text = input.value.trim();
+        if (text !== '' && BY_NAME.get(control.name).read(text) === null) {
+          input.setCustomValidity(refusal(control.name, text, BY_NAME.get(control.name).allowed));
+          input.reportValidity();
+          return;
+        }
+      }
       const values = new Map();
       for (const control of CONTROLS) {
         const input = form.elements[control.name];
@@ -357,13 +369,24 @@
   }
 
   // The text the program draws on the picture is made this many times its
-  // size when the picture is shown smaller than its pixels, so that it stays
-  // as readable as at one to one.
+  // size when the picture is shown much smaller than its pixels, so that a
+  // letter stays at least 8 of the page's pixels wide, as far as its longest
+  // line (the help's, about 36 letters of 10 pixels) still fits the picture.
   function textScaleFor(width, height) {
     canvas.width = width;
     canvas.height = height;
     const scale = fitCanvas();
-    return scale >= 1 ? 1 : Math.min(8, Math.ceil(1 / scale - 1e-9));
+    const readable = Math.ceil(0.8 / scale - 1e-9);
+    const fits = Math.max(1, Math.floor(width / 360));
+    return Math.max(1, Math.min(readable, fits, 8));
+  }
+
+  // Without a size in the address, the default where it fits one to one,
+  // else a quarter of it (a phone), which then does.
+  function defaultSize() {
+    canvas.width = 640;
+    canvas.height = 480;
+    return fitCanvas() >= 1 ? '640x480' : '320x240';
   }
 
   // ---- Saving the picture, fullscreen, and the link to a view.
@@ -630,6 +653,7 @@
       canvas.focus();
     };
     element('fullscreen').onclick = toggleFullscreen;
+    element('fullscreen').hidden = !document.fullscreenEnabled;
     document.addEventListener('fullscreenchange', fitCanvas);
     window.addEventListener('resize', fitCanvas);
 
@@ -644,6 +668,11 @@
     const {settings, spelling, ignored} = address;
     if (ignored.length) {
       showNote('Not used by this page, so ignored: ' + ignored.map((name) => shown(name)).join(', ') + '.');
+    }
+    if (window.location.protocol === 'file:') {
+      fail('The page needs to be served by a web server (any static host will do): browsers do ' +
+           'not load its program from a file opened directly.');
+      return;
     }
     if (typeof WebAssembly !== 'object') {
       fail('This browser cannot run WebAssembly, which Kestonia I is made of.');
@@ -680,7 +709,12 @@
                 ['Threads in use', String(inUse)],
                 ['SIMD', 'WebAssembly 128-bit']]);
 
+    if (!settings.has('size') && defaultSize() !== '640x480') {
+      settings.set('size', defaultSize());
+      spelling.set('size', 'size');
+    }
     const [width, height] = (settings.get('size') || '640x480').split('x').map(Number);
+    setFigures([['Size', width + ' x ' + height + ' pixels']]);
     const textScale = textScaleFor(width, height);
     canvas.dataset.textScale = String(textScale);
     const args = programArguments(settings, threads);
