@@ -91,6 +91,9 @@ describe('the page as a place to visit', () => {
     assert.match(result.figures['Threads in use'], /^[0-9]+$/);
     assert.match(result.figures['SIMD'], /WebAssembly/);
     assert.match(result.buildText, /^Threaded build: [0-9]+ workers, one per core the browser reports, because the server sends/);
+    // Where the server isolates, no service worker is installed and nothing reloads.
+    assert.equal(page.navigations, 1);
+    assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
     await page.keyboard.press('Escape');
     const ended = await finished(page);
     assert.equal(ended.state, 'ended', ended.message);
