@@ -434,7 +434,7 @@
 
   // Camera lines the program prints (its c key) become a link to that view.
   let cameraWaiter = null;
-  function cameraLine(line, spelling) {
+  function cameraLine(line) {
     const found = /--camera[ =]([-+0-9.eE,]+)/.exec(line);
     if (!found) return false;
     const settings = new Map([['camera', found[1]], ['explore', true]]);
@@ -468,8 +468,12 @@
       field.focus();
       field.select();
       if (navigator.clipboard && navigator.clipboard.writeText) {
+        // Where the browser refuses the clipboard, the link stays selected
+        // in its field, to be copied by hand.
         navigator.clipboard.writeText(link).then(() => {
-          status.dataset.copied = link;
+          const button = element('copy-view');
+          button.textContent = 'Link copied';
+          setTimeout(() => { button.textContent = 'Copy link to this view'; }, 2000);
         }, () => {});
       }
     });
@@ -744,7 +748,7 @@
       noInitialRun: true,
       print: (line) => {
         console.log(line);
-        if (cameraLine(line, spelling)) return;
+        if (cameraLine(line)) return;
         output.push(line);
       },
       printErr: (line) => {
