@@ -1,6 +1,6 @@
 #include "app/ExplorerRun.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 
 #include "app/DemoScene.h"
 #include "app/FrameViews.h"
+#include "app/OutputFile.h"
 #include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
 #include "display/HelpOverlay.h"
@@ -36,7 +37,7 @@ ExplorerRun::ExplorerRun(const Options& options, DisplayWindow& window, Renderer
 
 void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     if (!explorer_) {
-        scene.animate(renderer_, static_cast<float>(clockSeconds * 0.1));
+        scene.animate(renderer_, DemoScene::animationTime(clockSeconds));
         Explorer::Settings settings;
         settings.position = renderer_.position;
         settings.direction = renderer_.forward;
@@ -65,7 +66,7 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     renderer_.setTraceAll(explorer_->traceAll());
     if (explorer_->exposure() != renderer_.exposure) renderer_.setExposure(explorer_->exposure());
     // The lights and balls keep their animation; the camera is the user's.
-    scene.animate(renderer_, static_cast<float>(explorer_->sceneSeconds() * 0.1));
+    scene.animate(renderer_, DemoScene::animationTime(explorer_->sceneSeconds()));
     const Vector4 position = explorer_->position();
     renderer_.setPosition(position);
     // The renderer's up points toward the bottom of the picture: the floor.
@@ -102,22 +103,32 @@ bool ExplorerRun::endFrame(std::ostream& out, std::ostream& err) {
 }
 
 void ExplorerRun::writeScreenshot(std::ostream& out, std::ostream& err) {
-    for (; nextScreenshot_ <= maxScreenshotNumber; ++nextScreenshot_) {
+    auto nameFor = [](std::uint32_t number) {
         char name[32];
-        std::snprintf(name, sizeof name, "kestonia-%04u.png", nextScreenshot_);
-        // The name is claimed in one step, so nothing planted under it (a
-        // link to another file included) is ever written through.
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            err << "kestonia: cannot write screenshot '" << name
-                << "': " << std::error_code(errno, std::generic_category()).message() << '\n';
-            return;
-        }
+        std::snprintf(name, sizeof name, "kestonia-%04u.png", number);
+        return std::string(name);
+    };
+    // The first free number; a file that appears under it meanwhile is kept
+    // and the picture takes the next free one.
+    auto taken = [](const std::string& name) {
+        struct stat status {};
+        return ::lstat(name.c_str(), &status) == 0 || errno != ENOENT;
+    };
+    while (nextScreenshot_ <= maxScreenshotNumber && taken(nameFor(nextScreenshot_))) {
         ++nextScreenshot_;
-        std::string error;
-        bool written = false;
-        if (std::FILE* file = ::fdopen(fd, "wb")) {
+    }
+    if (nextScreenshot_ > maxScreenshotNumber) {
+        err << "kestonia: no screenshot written: kestonia-0001.png to kestonia-"
+            << maxScreenshotNumber << ".png all exist\n";
+        return;
+    }
+    std::string name = nameFor(nextScreenshot_);
+    std::string error;
+    std::optional<OutputFile> output = OutputFile::create(name, error);
+    bool written = false;
+    if (output) {
+        const int descriptor = ::dup(output->descriptor());
+        if (std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr) {
             written = writePng(file, window_.console->presentedFrame(), window_.width,
                                window_.height, error);
             if (std::fclose(file) != 0 && written) {
@@ -126,19 +137,23 @@ void ExplorerRun::writeScreenshot(std::ostream& out, std::ostream& err) {
             }
         } else {
             error = std::error_code(errno, std::generic_category()).message();
-            ::close(fd);
+            if (descriptor >= 0) ::close(descriptor);
         }
-        if (written) {
-            out << "kestonia: screenshot written to " << name << '\n' << std::flush;
-        } else {
-            // Half a PNG is worse than none; the name was this run's own.
-            ::unlink(name);
-            err << "kestonia: cannot write screenshot '" << name << "': " << error << '\n';
+        while (written && !output->commit(error, false)) {
+            if (errno != EEXIST || ++nextScreenshot_ > maxScreenshotNumber) {
+                written = false;
+                break;
+            }
+            name = nameFor(nextScreenshot_);
+            output->retarget(name);
         }
-        return;
     }
-    err << "kestonia: no screenshot written: kestonia-0001.png to kestonia-"
-        << maxScreenshotNumber << ".png all exist\n";
+    if (written) {
+        ++nextScreenshot_;
+        out << "kestonia: screenshot written to " << name << '\n' << std::flush;
+    } else {
+        err << "kestonia: cannot write screenshot '" << name << "': " << error << '\n';
+    }
 }
 
 std::string explorerStatistics(const Explorer* explorer, const FrameViews& views) {

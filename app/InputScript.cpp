@@ -1,18 +1,22 @@
 #include "app/InputScript.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "kit/KeyNames.h"
 
 namespace {
+
+constexpr long procMagic = 0x9fa0;        // PROC_SUPER_MAGIC
+constexpr long sysfsMagic = 0x62656572;  // SYSFS_MAGIC
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> result;
@@ -54,7 +58,8 @@ std::optional<std::vector<ptc::ScriptedEvent>> parseInputScript(std::string_view
                                                                  std::string& error) {
     std::vector<ptc::ScriptedEvent> events;
     std::size_t lineNumber = 0;
-    std::size_t start = 0;
+    // An editor's UTF-8 byte-order mark is no part of the first line.
+    std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -121,29 +126,55 @@ std::optional<std::vector<ptc::ScriptedEvent>> readInputScript(const std::filesy
     // Checked before opening: a pipe or a device would block or never end.
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        error = errno == ENOENT ? std::string("does not exist") : std::string("cannot be read: ") + std::strerror(errno);
+        error = errno == ENOENT ? std::string("does not exist")
+                                : std::string("cannot be read: ") + std::strerror(errno);
         return std::nullopt;
     }
     if (!S_ISREG(status.st_mode)) {
         error = S_ISDIR(status.st_mode) ? "is a folder" : "is not a regular file";
         return std::nullopt;
     }
+    // Opened without waiting, and checked again as opened (the name may have
+    // changed meanwhile): /proc and /sys have files that look regular but
+    // wait for events (/proc/kmsg) or never end.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct statfs filesystem {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "is not a regular file";
+        return std::nullopt;
+    }
+    if (::fstatfs(descriptor, &filesystem) == 0 &&
+        (filesystem.f_type == procMagic || filesystem.f_type == sysfsMagic)) {
+        error = "is under /proc or /sys, which hold the system's state, not scripts";
+        return std::nullopt;
+    }
     if (static_cast<std::uintmax_t>(status.st_size) > maxScriptBytes) {
         error = "is larger than " + std::to_string(maxScriptBytes >> 20) + " MiB";
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    if (!file || !(contents << file.rdbuf()) || file.bad()) {
-        // An empty file reads as a failed copy; it is a valid, empty script.
-        if (file && status.st_size == 0) return std::vector<ptc::ScriptedEvent>{};
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    const std::string text = contents.str();
-    if (text.size() > maxScriptBytes) {
-        error = "is larger than " + std::to_string(maxScriptBytes >> 20) + " MiB";
-        return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > maxScriptBytes) {
+            error = "is larger than " + std::to_string(maxScriptBytes >> 20) + " MiB";
+            return std::nullopt;
+        }
     }
     return parseInputScript(text, error);
 }

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "app/InputScript.h"
+#include "app/OutputFile.h"
 #include "app/VideoFormat.h"
 #include "app/SimdOption.h"
 #include "kit/Console.h"
@@ -29,6 +32,17 @@ namespace {
 constexpr std::int64_t maxFrames = 1'000'000'000;
 // More threads than this only cost memory and switching.
 constexpr std::uint32_t maxThreads = 1024;
+
+// A value as a message echoes it: at most 40 characters, control bytes
+// shown as '?', so a huge or binary value still gives one readable line.
+std::string echoed(std::string_view text) {
+    std::string result = "'";
+    for (char c : text.substr(0, 40)) {
+        result += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    }
+    if (text.size() > 40) result += "...";
+    return result + "'";
+}
 
 // Nothing but decimal digits, as a number; more than 64 bits' worth counts as
 // the largest, which every limit refuses.
@@ -64,13 +78,13 @@ std::optional<SizeText> readSize(std::string_view text) {
 std::string checkSize(const std::string& text) {
     const std::optional<SizeText> size = readSize(text);
     if (!size) {
-        return "expected WIDTHxHEIGHT such as 640x480, got '" + text + "'";
+        return "expected WIDTHxHEIGHT such as 640x480, got " + echoed(text);
     }
     if (size->width < 1 || size->height < 1) {
-        return "'" + text + "': width and height must each be at least 1";
+        return echoed(text) + ": width and height must each be at least 1";
     }
     if (size->width > maxPictureSide || size->height > maxPictureSide) {
-        return "'" + text + "': width and height can each be at most " +
+        return echoed(text) + ": width and height can each be at most " +
                std::to_string(maxPictureSide);
     }
     return {};
@@ -83,28 +97,10 @@ std::string gibibytes(std::uint64_t bytes) {
     return text;
 }
 
-std::string checkWritableFile(const std::string& text) {
-    namespace fs = std::filesystem;
-    if (text.empty()) {
-        return "the file name is empty";
-    }
-    const fs::path path(text);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        return "'" + text + "' is a folder";
-    }
-    if (fs::exists(path, ec)) {
-        return ::access(path.c_str(), W_OK) == 0 ? std::string() : "'" + text + "' cannot be written";
-    }
-    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(parent, ec)) {
-        return "folder '" + parent.string() + "' does not exist";
-    }
-    if (::access(parent.c_str(), W_OK) != 0) {
-        return "folder '" + parent.string() + "' cannot be written";
-    }
-    return {};
-}
+// A regular file, or a new name, in a folder that can be written; refused
+// before anything opens when it is a folder, a FIFO, a device or a place
+// under /proc or /sys.
+std::string checkWritableFile(const std::string& text) { return OutputFile::targetProblem(text); }
 
 std::string checkVideoFile(const std::string& text) {
     // ".mp4" alone is a hidden file with no extension, not a video.
@@ -113,37 +109,66 @@ std::string checkVideoFile(const std::string& text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     if (name == ".mp4" || name == ".webm") {
-        return "'" + text + "': the file needs a name before its extension, e.g. clip" + name;
+        return echoed(text) + ": the file needs a name before its extension, e.g. clip" + name;
     }
     if (!videoContainerFor(text)) {
-        return "'" + text + "': the name must end in .mp4 (H.264) or .webm (VP9)";
+        return echoed(text) + ": the name must end in .mp4 (H.264) or .webm (VP9)";
     }
     return checkWritableFile(text);
 }
 
-// CLI11 would accept "nan" and "inf" for a double, which would make every
-// clock reading meaningless, so both numbers are checked here first.
-std::string checkClockValue(const std::string& text, double lowest, double highest) {
-    double value = 0.0;
-    try {
-        std::size_t used = 0;
-        value = std::stod(text, &used);
-        if (used != text.size()) {
-            return "'" + text + "' is not a number";
-        }
-    } catch (const std::exception&) {
-        return "'" + text + "' is not a number";
+// Every number on the command line is written one way: decimal digits, for
+// a time with an optional sign, fraction and exponent ("-2.5", "1e-3"); no
+// hexadecimal, no "inf" or "nan" (which would make every clock reading
+// meaningless), no spaces around it. The value when `text` is one.
+std::optional<double> decimalNumber(std::string_view text, std::string& problem) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
     }
-    if (!std::isfinite(value)) {
-        return "'" + text + "' is not a finite number";
+    bool shaped = mantissa > 0;
+    if (shaped && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        shaped = digits() > 0;
     }
-    if (lowest == 0.0 && value < 0.0) {
-        return "'" + text + "' is negative";
+    if (!shaped || i != text.size()) {
+        problem = echoed(text) + " is not a decimal number";
+        return std::nullopt;
     }
-    if (value < lowest || value > highest) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", lowest, highest);
-        return "'" + text + "' is outside " + range + " seconds";
+    // The grammar above leaves strtod nothing of its own to read (no
+    // hexadecimal, no "inf", no spaces); the program keeps the "C" locale,
+    // so the point is a point.
+    const std::string copy(text);
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value)) {
+        problem = echoed(text) + " is too large a number";
+        return std::nullopt;
+    }
+    // Too small to tell from 0 stays what strtod makes of it (0 or nearly).
+    return value;
+}
+
+// `range` states the limits as the help writes them.
+std::string checkClockValue(const std::string& text, double lowest, double highest,
+                            const char* range) {
+    std::string problem;
+    const std::optional<double> value = decimalNumber(text, problem);
+    if (!value) return problem;
+    if (lowest == 0.0 && *value < 0.0) {
+        return echoed(text) + " is negative";
+    }
+    if (*value < lowest || *value > highest) {
+        return echoed(text) + " is outside " + range + " seconds";
     }
     return {};
 }
@@ -152,7 +177,7 @@ std::string checkFrameCount(const std::string& text) {
     const std::optional<std::uint64_t> frames = wholeNumber(text);
     if (!frames || *frames < 1 || *frames > static_cast<std::uint64_t>(maxFrames)) {
         return "expected a whole number of frames from 1 to " + std::to_string(maxFrames) +
-               ", got '" + text + "'";
+               ", got " + echoed(text);
     }
     return {};
 }
@@ -161,7 +186,7 @@ std::string checkThreads(const std::string& text) {
     const std::optional<std::uint64_t> threads = wholeNumber(text);
     if (!threads || *threads > maxThreads) {
         return "expected a whole number of threads from 0 (every hardware thread) to " +
-               std::to_string(maxThreads) + ", got '" + text + "'";
+               std::to_string(maxThreads) + ", got " + echoed(text);
     }
     return {};
 }
@@ -179,53 +204,59 @@ std::string checkDirectory(const std::string& text) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::exists(text, ec)) {
-        return "folder '" + text + "' does not exist";
+        return "folder " + echoed(text) + " does not exist";
     }
     if (!fs::is_directory(text, ec)) {
-        return "'" + text + "' is not a folder";
+        return echoed(text) + " is not a folder";
     }
     // Listing and opening files inside both need these two rights.
     if (::access(text.c_str(), R_OK | X_OK) != 0) {
-        return "folder '" + text + "' cannot be read";
+        return "folder " + echoed(text) + " cannot be read";
     }
     return {};
 }
 
-// The validators carry no description, so the help shows only the type names.
+// Every option's value goes through here, so the rules common to all hold
+// for each: an empty value is an error of its own, and of a repeated option
+// only the last value, the one taken, is checked (so appending an option
+// overrides an earlier bad value, as it overrides a good one). The
+// validators carry no description, so the help shows only the type names.
 CLI::Validator validator(std::function<std::string(std::string&)> check) {
-    return CLI::Validator(std::move(check), "", "");
+    return CLI::Validator(
+               [check = std::move(check)](std::string& text) {
+                   return text.empty() ? std::string("the value is empty") : check(text);
+               },
+               "", "")
+        .application_index(0);
 }
 
+// "--size=" gives CLI11 no value, and it would take the next argument as
+// one; an empty value after "=" is refused before parsing.
+std::string emptyValueProblem(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;
+        if (argument.size() > 3 && argument.substr(0, 2) == "--" && argument.back() == '=' &&
+            argument.find('=') == argument.size() - 1) {
+            return std::string(argument.substr(0, argument.size() - 1)) + ": the value is empty";
+        }
+    }
+    return {};
+}
+
+// The parser's own messages echo what they refuse whole; a line stays short.
 std::string oneLine(std::string text) {
+    constexpr std::size_t longest = 300;
+    if (text.size() > longest) text = text.substr(0, longest) + "...";
     for (char& c : text) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = c == '\n' || c == '\r' || c == '\t' ? ' ' : '?';
         }
     }
     while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }
     return text;
-}
-
-// Whether two output names reach one file: "./x" and "x", "d/../x" and "x",
-// or two links to one existing file. The screenshot is written after the
-// video is closed, so sharing a file would silently replace the video.
-bool namesSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec)) return true;
-    // Absolute first: a relative name with no existing part ("x") would
-    // otherwise stay relative while "./x" is resolved.
-    auto resolved = [&ec](const fs::path& name) {
-        const fs::path absolute = fs::absolute(name, ec);
-        return ec ? fs::path() : fs::weakly_canonical(absolute, ec);
-    };
-    const fs::path left = resolved(a);
-    if (ec) return a.lexically_normal() == b.lexically_normal();
-    const fs::path right = resolved(b);
-    if (ec) return a.lexically_normal() == b.lexically_normal();
-    return left == right;
 }
 
 }  // namespace
@@ -251,7 +282,8 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
         viewBytes = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *
                     (std::uint64_t{Renderer::gridSizeFor(height)} + 1) * sizeof(SampleClass);
     }
-    const std::uint64_t video = extras.record ? videoMemoryBytes(width, height) : 0;
+    const std::uint64_t video =
+        extras.record ? videoMemoryBytes(width, height, extras.container) : 0;
     return pixels * perPixel + viewBytes + video +
            Renderer::sampleMemoryBytes(width, height, threads);
 }
@@ -265,8 +297,85 @@ std::uint64_t machineMemoryBytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+namespace {
+
+std::uint64_t numberInFile(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "re");
+    if (file == nullptr) return 0;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    if (!read) return 0;
+    std::string_view value(text);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    // "max" and the huge v1 figure for no limit both leave the machine's.
+    const std::optional<std::uint64_t> number = wholeNumber(value);
+    return number && *number < (std::uint64_t{1} << 62) ? *number : 0;
+}
+
+}  // namespace
+
+std::uint64_t controlGroupLimitBytes(const std::string& procSelfCgroup,
+                                     const std::filesystem::path& root) {
+    std::uint64_t lowest = 0;
+    auto take = [&lowest](std::uint64_t limit) {
+        if (limit != 0 && (lowest == 0 || limit < lowest)) lowest = limit;
+    };
+    std::size_t start = 0;
+    while (start < procSelfCgroup.size()) {
+        std::size_t end = procSelfCgroup.find('\n', start);
+        if (end == std::string::npos) end = procSelfCgroup.size();
+        const std::string line = procSelfCgroup.substr(start, end - start);
+        start = end + 1;
+        // "0::/path" (v2) or "N:memory,...:/path" (v1).
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        std::filesystem::path base;
+        const char* limitFile = nullptr;
+        if (controllers.empty()) {
+            // Beside the v1 hierarchies, v2 is mounted at unified/.
+            std::error_code ec;
+            base = std::filesystem::exists(root / "cgroup.controllers", ec) ? root : root / "unified";
+            limitFile = "memory.max";
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            base = root / "memory";
+            limitFile = "memory.limit_in_bytes";
+        } else {
+            continue;
+        }
+        // A limit on any group above this one holds for it too.
+        std::filesystem::path at = std::filesystem::path(group).relative_path();
+        for (int depth = 0; depth < 64; ++depth) {
+            take(numberInFile(base / at / limitFile));
+            if (at.empty()) break;
+            at = at.parent_path();
+        }
+    }
+    return lowest;
+}
+
+MemoryLimit memoryLimit() {
+    MemoryLimit limit{machineMemoryBytes(), false};
+    std::string groups;
+    if (std::FILE* file = std::fopen("/proc/self/cgroup", "re")) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && groups.size() < 65536) {
+            groups.append(chunk, got);
+        }
+        std::fclose(file);
+    }
+    const std::uint64_t group = controlGroupLimitBytes(groups, "/sys/fs/cgroup");
+    if (group != 0 && (limit.bytes == 0 || group < limit.bytes)) limit = {group, true};
+    return limit;
+}
+
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               const PictureExtras& extras, std::uint64_t memoryBytes) {
+                               const PictureExtras& extras, std::uint64_t memoryBytes,
+                               [[maybe_unused]] bool groupLimit) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -282,7 +391,9 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
         // to the program's limit, whatever the machine has.
         const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
 #else
-        const std::string memory = "this machine's " + gibibytes(memoryBytes);
+        const std::string memory =
+            groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
+                       : "this machine's " + gibibytes(memoryBytes);
 #endif
         return "'" + size + "' would need " + gibibytes(needed) +
                " for its pixels and samples, more than half of " + memory;
@@ -348,19 +459,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->disable_flag_override()
         ->excludes(fullscreen);
     // The clock limits are too wide for to_string; the help states them as written.
-    static_assert(maxTimeStep == 1e20 && maxStartTime == 1e30);
+    static_assert(maxTimeStep == 1e20 && maxStartTime == 1e9);
     auto* step =
         app.add_option("--time-step", timeStep,
                        "Drive the animation by a fixed clock advancing S seconds per frame, "
                        "0 to 1e20 (0: a still picture)")
             ->type_name("S")
             ->check(validator(
-                [](std::string& text) { return checkClockValue(text, 0.0, maxTimeStep); }));
+                [](std::string& text) { return checkClockValue(text, 0.0, maxTimeStep, "0 to 1e20"); }));
     app.add_option("--start-time", options.startTime,
-                   "First reading of the fixed clock, -1e30 to 1e30 seconds (default 0)")
+                   "First reading of the fixed clock, -1e9 to 1e9 seconds, about 31 years (default 0)")
         ->type_name("T")
         ->check(validator([](std::string& text) {
-            return checkClockValue(text, -maxStartTime, maxStartTime);
+            return checkClockValue(text, -maxStartTime, maxStartTime, "-1e9 to 1e9");
         }))
         ->needs(step);
     app.add_option("--screenshot", screenshot,
@@ -443,6 +554,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             }));
 
     try {
+        if (const std::string problem = emptyValueProblem(argc, argv); !problem.empty()) {
+            throw CLI::ValidationError(problem);
+        }
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
@@ -462,13 +576,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         // The validator has bounded both sides, so they fit the window's type.
         const SizeText parsed = *readSize(size);
         const bool views = options.explore || (!view.empty() && view != "picture");
+        const MemoryLimit limit = memoryLimit();
         const std::string problem =
             pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
                                PictureExtras{.headless = options.headless,
                                              .screenshot = !screenshot.empty(),
                                              .views = views,
-                                             .record = !record.empty()},
-                               machineMemoryBytes());
+                                             .record = !record.empty(),
+                                             .container = videoContainerFor(record).value_or(
+                                                 VideoContainer::Mp4)},
+                               limit.bytes, limit.ofGroup);
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};
@@ -508,7 +625,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             err << "kestonia: --record: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};
         }
-        if (!screenshot.empty() && namesSameFile(record, screenshot)) {
+        if (!screenshot.empty() && sameOutputFile(record, screenshot)) {
             err << "kestonia: --record and --screenshot name the same file ('" << oneLine(record)
                 << "', '" << oneLine(screenshot) << "') (see kestonia --help)\n";
             return {std::nullopt, 2};

@@ -1,11 +1,14 @@
 #include "app/Screenshot.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <vector>
+
+#include "app/OutputFile.h"
 
 namespace {
 
@@ -30,8 +33,14 @@ bool writeRgb(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t he
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB;
+    errno = 0;
     if (write(image, rgb.data()) == 0) {
-        error = image.message[0] != '\0' ? image.message : "cannot write the file";
+        // libpng says only "Write Error" when the disk refuses; the system says why.
+        const int reason = errno;
+        error = reason != 0 && std::strcmp(image.message, "Write Error") == 0
+                    ? std::error_code(reason, std::generic_category()).message()
+                : image.message[0] != '\0' ? image.message
+                                            : "cannot write the file";
         png_image_free(&image);
         return false;
     }
@@ -42,9 +51,23 @@ bool writeRgb(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t he
 
 bool writePng(const std::filesystem::path& path, const std::uint32_t* pixels, std::uint32_t width,
               std::uint32_t height, std::string& error) {
-    return writeRgb(pixels, width, height, error, [&path](png_image& image, const png_byte* rgb) {
-        return png_image_write_to_file(&image, path.c_str(), 0, rgb, 0, nullptr);
-    });
+    // Under a temporary name until complete: a failure leaves whatever was
+    // at the name (a file, or nothing) as it was.
+    std::optional<OutputFile> output = OutputFile::create(path, error);
+    if (!output) return false;
+    const int descriptor = ::dup(output->descriptor());
+    std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
+    if (file == nullptr) {
+        error = std::error_code(errno, std::generic_category()).message();
+        if (descriptor >= 0) ::close(descriptor);
+        return false;
+    }
+    bool written = writePng(file, pixels, width, height, error);
+    if (std::fclose(file) != 0 && written) {
+        error = std::error_code(errno, std::generic_category()).message();
+        written = false;
+    }
+    return written && output->commit(error);
 }
 
 bool writePng(std::FILE* file, const std::uint32_t* pixels, std::uint32_t width,

@@ -1,8 +1,5 @@
 #include "app/VideoRecorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -11,6 +8,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "app/OutputFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -54,6 +53,9 @@ EncoderChoice encoderFor(VideoContainer container) {
 
 struct VideoRecorder::State {
     fs::path file;
+    // The encoder writes the temporary by its name; it takes the file's
+    // name when complete, and is removed otherwise.
+    std::optional<OutputFile> output;
     fs::path temporary;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -90,10 +92,6 @@ struct VideoRecorder::State {
             encoderThread.join();
         }
         release();
-        if (!temporary.empty()) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-        }
     }
 
     void release() {
@@ -244,28 +242,6 @@ struct VideoRecorder::State {
     }
 };
 
-namespace {
-
-// A new, empty file beside `file` that no other run can have taken, with
-// the permissions a new file gets here (mkstemp's would be private).
-fs::path temporaryBeside(const fs::path& file, std::string& error) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const std::string stem = "." + file.filename().string() + "." + std::to_string(::getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = folder / (stem + "-" + std::to_string(attempt) + ".part");
-        const int descriptor =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            ::close(descriptor);
-            return candidate;
-        }
-        if (errno != EEXIST) break;
-    }
-    error = "cannot create a file in '" + folder.string() + "': " + std::strerror(errno);
-    return {};
-}
-
-}  // namespace
 
 VideoRecorder::VideoRecorder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
@@ -286,8 +262,9 @@ std::unique_ptr<VideoRecorder> VideoRecorder::start(const fs::path& file, std::u
     state->file = file;
     state->width = width;
     state->height = height;
-    state->temporary = temporaryBeside(file, error);
-    if (state->temporary.empty()) return nullptr;
+    state->output = OutputFile::create(file, error);
+    if (!state->output) return nullptr;
+    state->temporary = state->output->temporaryPath();
     error = state->open(*container, rate);
     if (!error.empty()) return nullptr;  // the state's destructor removes the file
     state->slots.assign(videoQueueFrames,
@@ -327,15 +304,7 @@ bool VideoRecorder::finish(std::string& error) {
     s.changed.notify_all();
     s.encoderThread.join();
     error = s.failed ? s.failure : s.complete();
-    if (error.empty()) {
-        std::error_code ec;
-        fs::rename(s.temporary, s.file, ec);
-        if (ec) {
-            error = "cannot give the video its name: " + ec.message();
-        } else {
-            s.temporary.clear();  // it is the video now
-        }
-    }
     s.release();
+    if (error.empty() && !s.output->commit(error)) error = "cannot complete the file: " + error;
     return error.empty();
 }
