@@ -550,6 +550,9 @@
         : 'the server sends the cross-origin isolation headers that WebAssembly threads need'};
     }
     const single = (why) => ({threads: false, why});
+    if (window.crossOriginIsolated === true) {
+      return single('this browser has no WebAssembly threads, although the page is isolated');
+    }
     if (!window.isSecureContext || !navigator.serviceWorker) {
       return single('the server sends no cross-origin isolation headers, and the page cannot add ' +
                     'them here: service workers need https (or this computer\'s own address)');
