@@ -319,6 +319,18 @@ describe('the page as a place to visit', () => {
     await page.close();
   });
 
+  it('runs the one-thread build in a browser without threads, and says so', {timeout: TIMEOUT}, async () => {
+    const page = await open(browser, isolated, '?frames=3&time-step=0.05&size=160x120',
+                            () => { delete window.SharedArrayBuffer; });
+    const result = await finished(page);
+    assert.equal(result.state, 'ended', result.message);
+    assert.equal(result.build, 'single');
+    assert.equal(result.note, 'Running the one-thread build: this browser has no WebAssembly threads, ' +
+                              'although the page is isolated.');
+    assert.equal(page.navigations, 1);
+    await page.close();
+  });
+
   describe('on a static host without isolation headers', () => {
     const frame = [['size', '320x240'], ['start-time', '29'], ['time-step', '0.05'], ['frames', '3'], ['trace-all']];
     let screenshot;
