@@ -189,6 +189,9 @@ describe('the page as a place to visit', () => {
       assert.match(result.message, expected);
       assertPageWords(result.message);
       assert.equal(result.summaryShown, false);
+      // The setting's field shows the value to mend.
+      const given = new URLSearchParams(search).get('size');
+      if (given !== null) assert.equal(await page.$eval('#control-size', (field) => field.value), given);
       const canvas = await canvasPng(page);
       assert.ok(canvas.data.every((byte) => byte === 0), 'the canvas stays blank');
       await page.close();
