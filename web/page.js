@@ -681,7 +681,10 @@
     }
     const {settings, spelling, ignored} = address;
     if (ignored.length) {
-      showNote('Not used by this page, so ignored: ' + ignored.map((name) => shown(name)).join(', ') + '.');
+      // A shared link often carries a tracker's names: worth a word, no more.
+      const quiet = element('quiet');
+      quiet.textContent = 'Not used by this page, so ignored: ' + ignored.map((name) => shown(name)).join(', ') + '.';
+      quiet.hidden = false;
     }
     if (window.location.protocol === 'file:') {
       fail('The page needs to be served by a web server (any static host will do): browsers do ' +

@@ -138,7 +138,8 @@ describe('the page as a place to visit', () => {
     const result = await finished(page);
     assert.equal(result.state, 'ended', result.message);
     assert.equal(result.message, '');
-    assert.equal(result.note, 'Not used by this page, so ignored: "utm_source", "fbclid", "fullscreen".');
+    assert.equal(result.note, '');
+    assert.equal(result.quiet, 'Not used by this page, so ignored: "utm_source", "fbclid", "fullscreen".');
     assert.match(result.summary, /^3 frames in /);
     await page.close();
   });
