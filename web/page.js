@@ -210,9 +210,9 @@
   // ---- The controls: each rewrites its name in the address and restarts.
 
   const CONTROLS = [
-    {name: 'size', label: 'Size', type: 'text', hint: 'e.g. 640x480 (default), 1280x720',
+    {name: 'size', label: 'Size', type: 'text', hint: 'e.g. 1280x720',
      suggestions: ['320x240', '640x480', '1280x720', '1920x1080']},
-    {name: 'threads', label: 'Threads', type: 'number', hint: '0 or empty: one per core'},
+    {name: 'threads', label: 'Threads', type: 'number', hint: 'empty: one per core'},
     {name: 'view', label: 'View', type: 'select', choices: VIEWS},
     {name: 'trace-all', label: 'Trace every pixel', type: 'checkbox'},
     {name: 'explore', label: 'Explore (fly the camera)', type: 'checkbox'},
