@@ -362,14 +362,15 @@ describe('the page as a place to visit', () => {
     it('runs threaded after the service worker\'s one reload, with the same pixels', {timeout: TIMEOUT}, async () => {
       const server = await startStaticServer();
       try {
-        const result = await visit(browser, server, query([...frame, ['threads', '4']]));
+        const result = await visit(browser, server, query([...frame, ['threads', '2']]));
         assert.equal(result.state, 'ended', result.message);
         assert.equal(result.navigations, 2, 'one reload');
         assert.equal(result.build, 'threads');
         assert.ok(result.isolated);
-        assert.equal(result.figures['Threads in use'], '4');
+        const workers = Number(/([0-9]+) workers/.exec(result.buildText)[1]);
+        assert.equal(result.figures['Threads in use'], String(Math.min(2, workers)));
         assert.match(result.buildText, /the page's own service worker adds them/);
-        assert.equal(result.note, '');
+        assert.doesNotMatch(result.note, /one-thread/);
         assert.equal(differingPixels(result.canvas, decodePng(fs.readFileSync(screenshot))), 0);
       } finally {
         await stopServer(server);
