@@ -113,6 +113,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     }
     const DataSearch images = DataSearch::forRun(options.dataDir);
     window.loadFont(images.imagePath("terminal2_10x18.tga"));
+    window.font->enlarge(options.textScale);
     window.showFrameRate = options.overlay != Overlay::None;
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));

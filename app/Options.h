@@ -47,6 +47,9 @@ struct Options {
     RenderView view = RenderView::Picture;
     // Input events to replay (--input), already read and checked.
     std::vector<ptc::ScriptedEvent> inputScript;
+    // The overlays' text is drawn this many times its size (1 to 8), for a
+    // picture shown scaled down.
+    std::uint32_t textScale = 1;
     // The vector instruction set of the renderer's packet walks; empty: the
     // widest the processor has.
     std::optional<SimdTarget> simd;
@@ -118,6 +121,8 @@ std::uint64_t controlGroupLimitBytes(const std::string& procSelfCgroup,
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
                                const PictureExtras& extras, std::uint64_t memoryBytes,
                                bool groupLimit = false);
+
+inline constexpr std::uint32_t maxTextScale = 8;
 
 // The fixed clock's limits. The animation repeats its flight in a period,
 // so any reading gives a picture; the start is bounded to what a person can

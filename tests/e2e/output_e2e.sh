@@ -14,7 +14,11 @@ work=$(mktemp -d)
 mounted=
 xvfb_pid=
 
+# A signal that reaches a background job between its fork and its exec runs
+# the inherited EXIT trap there too: only the script itself cleans up.
+script_pid=$BASHPID
 cleanup() {
+    [[ $BASHPID == "$script_pid" ]] || return 0
     [[ -n $xvfb_pid ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
     [[ -n $mounted ]] && umount "$mounted" 2>/dev/null
     rm -rf "$work"
