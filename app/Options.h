@@ -44,6 +44,22 @@ struct Options {
     // The vector instruction set of the renderer's packet walks; empty: the
     // widest the processor has.
     std::optional<SimdTarget> simd;
+
+    // --benchmark [NAME]: run the named workload (empty: the default one)
+    // and report it instead of the demo.
+    std::optional<std::string> benchmark;
+    // --format: the benchmark's report, "json" or "csv"; "text": the summary
+    // line alone.
+    std::string benchmarkFormat = "text";
+    // --output: the file the report goes to instead of stdout.
+    std::optional<std::filesystem::path> benchmarkOutput;
+    // --expect-checksum: the checksum the workload must give, instead of the
+    // program's own.
+    std::optional<std::uint64_t> expectChecksum;
+    // --simd all, --threads sweep: the benchmark on every vector target the
+    // processor has, or on 1, 2, 4, ... and every hardware thread.
+    bool simdSweep = false;
+    bool threadSweep = false;
 };
 
 // Each side of the picture is at most this: the kit's consoles and surfaces
