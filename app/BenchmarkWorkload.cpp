@@ -21,9 +21,9 @@ struct NamedWorkload {
 // the clock is its angle), at any size. The frame counts make each take
 // about 10 to 30 s on a two-core machine.
 constexpr std::array<NamedWorkload, 3> workloads{{
-    {"640x480", 640, 480, 20, 625, 0.1, 0, 0},
-    {"1920x1080", 1920, 1080, 10, 250, 0.25, 0, 0},
-    {"3840x2160", 3840, 2160, 4, 50, 1.25, 0, 0},
+    {"640x480", 640, 480, 25, 1250, 0.05, 0xc323f13cafbb0e54, 0x2cf340a97d557681},
+    {"1920x1080", 1920, 1080, 10, 250, 0.25, 0xa35fd9051f1e7ab2, 0x2e0e7a5936cf7fa7},
+    {"3840x2160", 3840, 2160, 4, 80, 0.78125, 0x1a2b9594a7d6e641, 0x8f8b99bf21ce5b5d},
 }};
 
 constexpr std::array<std::string_view, workloads.size()> names{
