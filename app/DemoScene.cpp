@@ -1,5 +1,7 @@
 #include "app/DemoScene.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "app/DataSearch.h"
@@ -98,4 +100,17 @@ void DemoScene::animate(Renderer& renderer, float t) {
     movingLights[0]->position = {0.0f, 230.0f * roundedCos(1.6f * t), 230.0f, 1.0f};
     movingLights[1]->position = {230.0f, -230.0f, 100.0f * roundedCos(2.1f * t) + 128.0f, 1.0f};
     movingLights[2]->position = {230.0f * roundedCos(3.25f * t), -230.0f, 230.0f, 1.0f};
+}
+
+float DemoScene::animationTime(double seconds) {
+    // The camera's turn is 1, the slowest motions 0.05 and 0.005, the others
+    // whole multiples of 0.005 (0.1, 0.55, 0.6, 1.6, 2.1, 3.25): all of them
+    // repeat after 2 pi / 0.005.
+    constexpr double period = 400.0 * std::numbers::pi;
+    constexpr double kept = 10000.0;  // the start of the last period taken as it is
+    const double t = seconds * 0.1;
+    if (std::abs(t) < kept + period) return static_cast<float>(t);
+    // fmod is exact, so the same reading always gives the same picture.
+    const double reduced = kept + std::fmod(std::abs(t) - kept, period);
+    return static_cast<float>(t < 0.0 ? -reduced : reduced);
 }

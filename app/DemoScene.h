@@ -36,8 +36,17 @@ public:
     // replaces the camera placement before the first frame.
     static void configure(Renderer& renderer);
 
-    // Camera and lights at time t (the clock's seconds x 0.1).
+    // Camera and lights at time t (the clock's seconds x 0.1, as animationTime gives it).
     void animate(Renderer& renderer, float t);
+
+    // The animation's time for a clock reading in seconds: a tenth of it,
+    // exactly as a float up to 112 566 s (over 31 hours) either way. Beyond,
+    // the flight repeats: every motion in it turns a whole number of times in
+    // 400 pi (about 1257) units, so the time is taken back by whole periods
+    // into the last one before that bound. Frames stay apart as they do
+    // there (a float's steps of about 0.001) at any reading, where a tenth
+    // of a large reading as a float would stand still.
+    static float animationTime(double seconds);
 
     const World& root() const { return *world; }
     const LightList& lightList() const { return lights; }

@@ -36,7 +36,7 @@ ExplorerRun::ExplorerRun(const Options& options, DisplayWindow& window, Renderer
 
 void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     if (!explorer_) {
-        scene.animate(renderer_, static_cast<float>(clockSeconds * 0.1));
+        scene.animate(renderer_, DemoScene::animationTime(clockSeconds));
         Explorer::Settings settings;
         settings.position = renderer_.position;
         settings.direction = renderer_.forward;
@@ -58,7 +58,7 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     renderer_.setTraceAll(explorer_->traceAll());
     if (explorer_->exposure() != renderer_.exposure) renderer_.setExposure(explorer_->exposure());
     // The lights and balls keep their animation; the camera is the user's.
-    scene.animate(renderer_, static_cast<float>(explorer_->sceneSeconds() * 0.1));
+    scene.animate(renderer_, DemoScene::animationTime(explorer_->sceneSeconds()));
     const Vector4 position = explorer_->position();
     renderer_.setPosition(position);
     // The renderer's up points toward the bottom of the picture: the floor.

@@ -12,6 +12,7 @@
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
 #include "app/FrameViews.h"
+#include "app/Interruption.h"
 #include "app/LentCopyThreads.h"
 #include "app/Recording.h"
 #include "app/RunSummary.h"
@@ -85,6 +86,10 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             std::ostream& err) {
     // Start-up. Every long-lived object is a local here, so leaving this
     // function destroys them in the exact reverse order of their creation.
+    // A run that writes files catches the signals that would end it before
+    // the first file is made (and before the window's library would claim
+    // them), so that a signal ends it as a key does.
+    const Interruption interruption(options.record || options.screenshot || options.explore);
     DisplayWindow window(kit);
     if (!window.open("Kestonia I", options.width, options.height)) {
         return 1;  // the kit has reported why
@@ -145,6 +150,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     auto frameShown = [&] {
         // A video that can no longer be written ends the run.
         bool ends = recording && !recording->add(window.console->presentedFrame());
+        // A signal ends the run with this frame, the video's last.
+        ends = ends || interruption.requested();
         if (summarised) frameSeconds.add(wall.delta());
         ++framesShown;
         return ends || (limit && framesShown >= *limit);
@@ -158,7 +165,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         // Each frame reads the clock as it begins, in the order shown.
         auto beginFrame = [&](std::uint32_t* picture) {
             if (limit && framesBegun >= *limit) return;
-            scene.animate(renderer, static_cast<float>(window.time() * 0.1));
+            scene.animate(renderer, DemoScene::animationTime(window.time()));
             drawing.begin(scene.root(), scene.lightList(), picture);
             ++framesBegun;
         };
@@ -198,7 +205,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 // ends the run on the frame already shown, as in the plain demo.
                 if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
             } else {
-                const float t = static_cast<float>(window.time() * 0.1);
+                const float t = DemoScene::animationTime(window.time());
                 scene.animate(renderer, t);
             }
             const RenderView view = explorer ? explorer->view() : options.view;

@@ -278,7 +278,8 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
         viewBytes = (std::uint64_t{Renderer::gridSizeFor(width)} + 1) *
                     (std::uint64_t{Renderer::gridSizeFor(height)} + 1) * sizeof(SampleClass);
     }
-    const std::uint64_t video = extras.record ? videoMemoryBytes(width, height) : 0;
+    const std::uint64_t video =
+        extras.record ? videoMemoryBytes(width, height, extras.container) : 0;
     return pixels * perPixel + viewBytes + video +
            Renderer::sampleMemoryBytes(width, height, threads);
 }
@@ -292,8 +293,85 @@ std::uint64_t machineMemoryBytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+namespace {
+
+std::uint64_t numberInFile(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "re");
+    if (file == nullptr) return 0;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    if (!read) return 0;
+    std::string_view value(text);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    // "max" and the huge v1 figure for no limit both leave the machine's.
+    const std::optional<std::uint64_t> number = wholeNumber(value);
+    return number && *number < (std::uint64_t{1} << 62) ? *number : 0;
+}
+
+}  // namespace
+
+std::uint64_t controlGroupLimitBytes(const std::string& procSelfCgroup,
+                                     const std::filesystem::path& root) {
+    std::uint64_t lowest = 0;
+    auto take = [&lowest](std::uint64_t limit) {
+        if (limit != 0 && (lowest == 0 || limit < lowest)) lowest = limit;
+    };
+    std::size_t start = 0;
+    while (start < procSelfCgroup.size()) {
+        std::size_t end = procSelfCgroup.find('\n', start);
+        if (end == std::string::npos) end = procSelfCgroup.size();
+        const std::string line = procSelfCgroup.substr(start, end - start);
+        start = end + 1;
+        // "0::/path" (v2) or "N:memory,...:/path" (v1).
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        std::filesystem::path base;
+        const char* limitFile = nullptr;
+        if (controllers.empty()) {
+            // Beside the v1 hierarchies, v2 is mounted at unified/.
+            std::error_code ec;
+            base = std::filesystem::exists(root / "cgroup.controllers", ec) ? root : root / "unified";
+            limitFile = "memory.max";
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            base = root / "memory";
+            limitFile = "memory.limit_in_bytes";
+        } else {
+            continue;
+        }
+        // A limit on any group above this one holds for it too.
+        std::filesystem::path at = std::filesystem::path(group).relative_path();
+        for (int depth = 0; depth < 64; ++depth) {
+            take(numberInFile(base / at / limitFile));
+            if (at.empty()) break;
+            at = at.parent_path();
+        }
+    }
+    return lowest;
+}
+
+MemoryLimit memoryLimit() {
+    MemoryLimit limit{machineMemoryBytes(), false};
+    std::string groups;
+    if (std::FILE* file = std::fopen("/proc/self/cgroup", "re")) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && groups.size() < 65536) {
+            groups.append(chunk, got);
+        }
+        std::fclose(file);
+    }
+    const std::uint64_t group = controlGroupLimitBytes(groups, "/sys/fs/cgroup");
+    if (group != 0 && (limit.bytes == 0 || group < limit.bytes)) limit = {group, true};
+    return limit;
+}
+
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               const PictureExtras& extras, std::uint64_t memoryBytes) {
+                               const PictureExtras& extras, std::uint64_t memoryBytes,
+                               bool groupLimit) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -305,8 +383,9 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
         return "'" + size + "' would need " + gibibytes(needed) +
-               " for its pixels and samples, more than half of this machine's " +
-               gibibytes(memoryBytes);
+               " for its pixels and samples, more than half of " +
+               (groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
+                           : "this machine's " + gibibytes(memoryBytes));
     }
     return {};
 }
@@ -580,13 +659,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         // The validator has bounded both sides, so they fit the window's type.
         const SizeText parsed = *readSize(size);
         const bool views = options.explore || (!view.empty() && view != "picture");
+        const MemoryLimit limit = memoryLimit();
         const std::string problem =
             pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
                                PictureExtras{.headless = options.headless,
                                              .screenshot = !screenshot.empty(),
                                              .views = views,
-                                             .record = !record.empty()},
-                               machineMemoryBytes());
+                                             .record = !record.empty(),
+                                             .container = videoContainerFor(record).value_or(
+                                                 VideoContainer::Mp4)},
+                               limit.bytes, limit.ofGroup);
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
             return {std::nullopt, 2};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/RenderView.h"
+#include "app/VideoFormat.h"
 #include "kit/Event.h"
 #include "kit/KitSettings.h"
 #include "render/SimdTarget.h"
@@ -72,6 +73,7 @@ struct PictureExtras {
     bool screenshot = false;  // the copy handed to the PNG writer
     bool views = false;       // the explorer, or a view other than the picture
     bool record = false;      // the video's queue and encoder
+    VideoContainer container = VideoContainer::Mp4;  // the encoder, when recording
 };
 
 // What a picture of this size keeps allocated while the demo runs: the
@@ -88,12 +90,29 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
 // The machine's physical memory in bytes (0 when it cannot be told).
 std::uint64_t machineMemoryBytes();
 
+// The memory this process may use: the machine's, or its control group's
+// limit where that is lower (a container, a systemd slice), which the
+// kernel enforces by killing the process.
+struct MemoryLimit {
+    std::uint64_t bytes = 0;  // 0: unknown
+    bool ofGroup = false;     // the control group's limit
+};
+MemoryLimit memoryLimit();
+
+// The lowest memory limit (cgroup v2 memory.max, v1 memory.limit_in_bytes)
+// on the way from the control group named in `procSelfCgroup` (the text of
+// /proc/self/cgroup) up to the root of the hierarchy mounted at `root`; 0
+// when there is none.
+std::uint64_t controlGroupLimitBytes(const std::string& procSelfCgroup,
+                                     const std::filesystem::path& root);
+
 // Why a picture of this size cannot be run on a machine with `memoryBytes`
 // of memory, or an empty string. A picture may take at most half of the
 // memory, leaving the rest to the system and to what the estimate leaves out
 // (thread stacks, libraries, the display's own copies).
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
-                               const PictureExtras& extras, std::uint64_t memoryBytes);
+                               const PictureExtras& extras, std::uint64_t memoryBytes,
+                               bool groupLimit = false);
 
 // The fixed clock's limits. The animation repeats its flight in a period,
 // so any reading gives a picture; the start is bounded to what a person can

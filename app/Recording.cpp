@@ -2,28 +2,23 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 namespace {
 
-// A signal handler can reach nothing but a flag like this one, so it lives
-// outside the recording; only one recording runs in a process at a time.
-volatile std::sig_atomic_t interrupted = 0;
+// The recording under way, for a run that ends through exit() without
+// unwinding its frame loop: Xlib ends the process so when the display goes
+// away. Its frames so far are whole, so the hook completes the video with
+// them. An atexit hook can reach nothing else.
+Recording* underWay = nullptr;
 
-extern "C" void noteInterrupt(int) { interrupted = 1; }
-
-// Catches the signal unless it was ignored when the program started (as in
-// a background job or under nohup), which it keeps. True when caught, with
-// what was there before in `previous`.
-bool catchUnlessIgnored(int signal, struct sigaction& previous) {
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return false;
-    struct sigaction caught {};
-    caught.sa_handler = noteInterrupt;
-    caught.sa_flags = SA_RESTART;  // the encoder's writes carry on
-    sigemptyset(&caught.sa_mask);
-    return ::sigaction(signal, &caught, nullptr) == 0;
+void completeUnderWay() {
+    if (underWay == nullptr) return;
+    Recording* recording = underWay;
+    underWay = nullptr;
+    recording->finishOnExit();
 }
 
 }  // namespace
@@ -36,16 +31,20 @@ Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> reco
     if (options.headless && limit && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
         progress_.emplace(err, *limit);
     }
-    if (options.headless) {
-        interrupted = 0;
-        caughtInterrupt_ = catchUnlessIgnored(SIGINT, previousInterrupt_);
-        caughtTerminate_ = catchUnlessIgnored(SIGTERM, previousTerminate_);
-    }
+    static const bool hooked = std::atexit(completeUnderWay) == 0;
+    if (hooked) underWay = this;
 }
 
 Recording::~Recording() {
-    if (caughtInterrupt_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
-    if (caughtTerminate_) ::sigaction(SIGTERM, &previousTerminate_, nullptr);
+    if (underWay == this) underWay = nullptr;
+}
+
+void Recording::finishOnExit() {
+    std::cerr << "kestonia: the run is being ended from outside (its display went away?); "
+                 "completing the video '"
+              << options_.record->string() << "' with its " << recorder_->framesAdded()
+              << " frames\n";
+    finish(std::cerr);
 }
 
 std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_t width,
@@ -62,12 +61,12 @@ std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_
 
 bool Recording::add(const std::uint32_t* presentedFrame) {
     if (!recorder_->add(presentedFrame)) return false;
-    if (interrupted != 0) return false;  // this frame is in: the video ends with it
     if (progress_) progress_->frameDone(recorder_->framesAdded());
     return true;
 }
 
 bool Recording::finish(std::ostream& err) {
+    if (underWay == this) underWay = nullptr;
     if (progress_) progress_->finish();
     std::string error;
     if (recorder_->finish(error)) return true;

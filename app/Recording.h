@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -13,9 +11,8 @@
 
 // A --record run as the frame loop meets it: every presented frame goes into
 // the video, and a headless run on a terminal shows how far it has come.
-// Interrupting a headless recording (Ctrl-C, SIGTERM) ends the run as a key
-// would, with a complete video of the frames so far; a window has its own
-// way to end.
+// The run's Interruption ends it on a signal, with a complete video of the
+// frames so far.
 class Recording {
 public:
     ~Recording();
@@ -26,13 +23,16 @@ public:
     static std::unique_ptr<Recording> start(const Options& options, std::uint32_t width,
                                             std::uint32_t height, std::ostream& err);
 
-    // False when the run should end: the video can no longer be written, or
-    // the run was interrupted.
+    // False when the run should end: the video can no longer be written.
     bool add(const std::uint32_t* presentedFrame);
 
     // Completes the video under its name; false, with one line on `err`, when
     // it could not be written (nothing is then left under that name).
     bool finish(std::ostream& err);
+
+    // finish() for a process that is ending without returning to the frame
+    // loop, with a line saying so.
+    void finishOnExit();
 
 private:
     Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
@@ -41,9 +41,4 @@ private:
     const Options& options_;
     std::unique_ptr<VideoRecorder> recorder_;
     std::optional<RecordProgress> progress_;
-    // What SIGINT and SIGTERM did before a headless recording caught them.
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-    bool caughtInterrupt_ = false;
-    bool caughtTerminate_ = false;
 };

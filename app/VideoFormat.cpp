@@ -1,8 +1,10 @@
 #include "app/VideoFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <thread>
 
 std::optional<VideoContainer> videoContainerFor(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
@@ -45,10 +47,16 @@ std::string videoClockProblem(const std::optional<double>& timeStep) {
     return {};
 }
 
-std::uint64_t videoMemoryBytes(std::uint32_t width, std::uint32_t height) {
+std::uint64_t videoMemoryBytes(std::uint32_t width, std::uint32_t height,
+                               VideoContainer container) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    // The queued frames at four bytes a pixel, and about twenty 4:4:4
-    // pictures (three bytes a pixel) the encoder keeps for its look-ahead,
-    // references and threads.
-    return pixels * (4 * videoQueueFrames + 3 * 20);
+    // The encoders' peak resident memory per pixel, from recordings at
+    // 1024 x 1024 and 2048 x 2048 (the larger picture needs a little less a
+    // pixel) with a margin: libvpx's VP9 about 265 bytes whatever the
+    // processor, x264 about 190 plus 25 for every processor, as it starts
+    // frame threads for each.
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t encoder =
+        container == VideoContainer::WebM ? 280 : 200 + 26 * std::uint64_t{processors};
+    return pixels * (4 * videoQueueFrames + encoder);
 }

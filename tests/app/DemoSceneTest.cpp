@@ -191,3 +191,27 @@ TEST(DemoScene, AdaptiveFrameIsCloseToTheTracedOne) {
 }
 
 }  // namespace
+
+TEST(DemoScene, TheAnimationTimeIsATenthOfTheClockUntilItRepeats) {
+    for (double seconds : {0.0, 0.02, 52.0, 1000.5, 99999.98, 100000.0, 112000.0}) {
+        EXPECT_EQ(DemoScene::animationTime(seconds), static_cast<float>(seconds * 0.1)) << seconds;
+        EXPECT_EQ(DemoScene::animationTime(-seconds), static_cast<float>(-seconds * 0.1)) << seconds;
+    }
+    // Past that, consecutive frames at 60 a second stay apart at any reading
+    // a person can reach, and the same reading gives the same time.
+    for (double start : {1e6, 1e7, 1e8, 1e9, -1e9, 1e12}) {
+        float previous = DemoScene::animationTime(start);
+        int distinct = 1;
+        for (int frame = 1; frame < 40; ++frame) {
+            const float t = DemoScene::animationTime(start + frame / 60.0);
+            distinct += t != previous;
+            previous = t;
+        }
+        EXPECT_GE(distinct, 39) << start;
+        EXPECT_EQ(DemoScene::animationTime(start), DemoScene::animationTime(start)) << start;
+        EXPECT_LT(std::abs(DemoScene::animationTime(start)), 11257.0f) << start;
+    }
+    // One whole period later the flight is where it was.
+    const double period = 4000.0 * std::numbers::pi;  // seconds
+    EXPECT_NEAR(DemoScene::animationTime(5e6 + period), DemoScene::animationTime(5e6), 2e-3);
+}

@@ -347,8 +347,8 @@ TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
 TEST(PictureMemory, ARecordingAddsItsQueueAndEncoder) {
     const std::uint64_t plain = pictureMemoryBytes(640, 480, 4, Headless);
     EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.headless = true, .record = true}),
-              plain + videoMemoryBytes(640, 480));
-    EXPECT_GE(videoMemoryBytes(640, 480), 640u * 480u * 4 * videoQueueFrames);
+              plain + videoMemoryBytes(640, 480, VideoContainer::Mp4));
+    EXPECT_GE(videoMemoryBytes(640, 480, VideoContainer::Mp4), 640u * 480u * 4 * videoQueueFrames);
     const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, Headless);
     EXPECT_NE(pictureSizeProblem(4096, 4096, 1, {.headless = true, .record = true}, 2 * needed), "");
 }
@@ -377,3 +377,103 @@ TEST(PictureMemory, TheMachinesMemoryIsKnownAndBoundsTheSize) {
 }
 
 }  // namespace
+
+TEST(Options, TheControlGroupsLowestLimitOnTheWayUpHolds) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / ("cgroups-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [](const fs::path& file, const char* text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    };
+    // v2: a limit on the parent holds for the child, "max" is none.
+    write(root / "cgroup.controllers", "memory\n");
+    write(root / "user/memory.max", "4294967296\n");
+    write(root / "user/app/memory.max", "max\n");
+    EXPECT_EQ(controlGroupLimitBytes("0::/user/app\n", root), 4294967296u);
+    EXPECT_EQ(controlGroupLimitBytes("0::/\n", root), 0u);
+    // v1, its memory hierarchy among others; the huge figure is no limit.
+    write(root / "memory/memory.limit_in_bytes", "9223372036854771712\n");
+    write(root / "memory/box/memory.limit_in_bytes", "1073741824\n");
+    EXPECT_EQ(controlGroupLimitBytes("4:memory:/box\n1:cpu:/other\n", root), 1073741824u);
+    // A group the container cannot see falls back to the hierarchy's root.
+    EXPECT_EQ(controlGroupLimitBytes("4:memory:/hidden/x\n", root), 0u);
+    fs::remove_all(root);
+    EXPECT_EQ(pictureSizeProblem(4096, 4096, 1, {.headless = true}, 1 << 20, true).find("control group") !=
+                  std::string::npos,
+              true);
+}
+
+TEST(Options, EveryValueFollowsTheSameRules) {
+    const std::string dir = testing::TempDir();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;  // empty: accepted
+    } cases[] = {
+        // The last of a repeated option is taken, and only it is checked.
+        {{"--frames", "0", "--frames", "3"}, ""},
+        {{"--frames", "3", "--frames", "0"}, "--frames"},
+        {{"--size", "abc", "--size", "64x48"}, ""},
+        // One decimal form for every number; spaces around it are refused alike.
+        {{"--time-step", "0x10"}, "not a decimal number"},
+        {{"--threads", "0x10"}, "--threads"},
+        {{"--time-step", " 5"}, "not a decimal number"},
+        {{"--time-step", "5 "}, "not a decimal number"},
+        {{"--frames", " 5"}, "--frames"},
+        {{"--frames", "5 "}, "--frames"},
+        {{"--time-step", "1e-320"}, ""},
+        {{"--time-step", "+.5e+1"}, ""},
+        {{"--time-step", "1e400"}, "too large"},
+        {{"--time-step", "."}, "not a decimal number"},
+        {{"--time-step", "nan"}, "not a decimal number"},
+        // An empty value is an error of its own and takes no other argument.
+        {{"--size=", "--frames", "3"}, "--size: the value is empty"},
+        {{"--size", ""}, "--size: the value is empty"},
+        {{"--frames="}, "--frames: the value is empty"},
+        // The clock's start in a range a person can mean.
+        {{"--time-step", "1", "--start-time", "1e9"}, ""},
+        {{"--time-step", "1", "--start-time", "1.5e9"}, "-1e9 to 1e9"},
+        // Nothing under /proc or /sys, and no device or folder as an output.
+        {{"--record", "/proc/x.mp4"}, "under /proc or /sys"},
+        {{"--screenshot", "/sys/x.png"}, "under /proc or /sys"},
+        {{"--screenshot", "/dev/full"}, "is a device"},
+        {{"--screenshot", dir}, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        std::string shown;
+        for (const std::string& arg : c.args) shown += "'" + arg + "' ";
+        if (c.says[0] == '\0') {
+            EXPECT_TRUE(p.commandLine.options) << shown << p.err;
+        } else {
+            EXPECT_EQ(p.commandLine.exitCode, 2) << shown;
+            EXPECT_NE(p.err.find(c.says), std::string::npos) << shown << p.err;
+            EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << shown << p.err;
+        }
+    }
+    EXPECT_EQ(parse({"--frames", "0", "--frames", "3"}).commandLine.options->frames, 3);
+}
+
+TEST(Options, AHugeValueIsEchoedShortened) {
+    std::string huge(60000, '9');
+    huge.push_back('\x01');
+    for (const char* option : {"--size", "--frames", "--time-step", "--view", "--bogus"}) {
+        const Parsed p = parse({option, huge});
+        EXPECT_EQ(p.commandLine.exitCode, 2) << option;
+        EXPECT_LT(p.err.size(), 400u) << option << ": " << p.err.size();
+        EXPECT_EQ(p.err.find('\x01'), std::string::npos) << option;
+    }
+}
+
+TEST(Options, TwoOutputsThroughALinkToAFileNotYetMadeAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / ("same-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_symlink("clip.mp4", dir / "shot.png");
+    const Parsed p = parse({"--record", (dir / "clip.mp4").string(), "--screenshot",
+                            (dir / "shot.png").string()});
+    EXPECT_EQ(p.commandLine.exitCode, 2);
+    EXPECT_NE(p.err.find("the same file"), std::string::npos) << p.err;
+    fs::remove_all(dir);
+}

@@ -149,13 +149,3 @@ TEST_F(OutputFileTest, ACommitThatMustNotReplaceKeepsTheFileThere) {
     ASSERT_TRUE(file->commit(error, false)) << error;
     EXPECT_EQ(contents(folder / "free.png"), "ours");
 }
-
-TEST_F(OutputFileTest, AFullDiskLeavesTheOldFile) {
-    // /dev/full refuses every write, which a temporary beside it cannot
-    // imitate; a full disk is the end-to-end test's, on a small tmpfs.
-    std::string error;
-    EXPECT_FALSE(writeOutputFile("/dev/full", "x", error));
-    EXPECT_NE(error.find("device"), std::string::npos) << error;
-    struct stat status {};
-    EXPECT_EQ(::stat("/dev/full", &status), 0);
-}

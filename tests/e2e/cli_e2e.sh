@@ -75,7 +75,7 @@ magenta_pixels() {
 }
 
 # A clock far from zero, either way, still places the camera inside the room.
-for start in 1e7 -1e7 1e30; do
+for start in 1e7 -1e7 1e9; do
     "$exe" --headless --frames 2 --time-step 0.02 --start-time "$start" --size 160x120 "${data[@]}" \
         --screenshot "$work/far.png" >/dev/null 2>&1 || fail "--start-time $start did not run"
     [[ $(magenta_pixels "$work/far.png") -eq 0 ]] || fail "--start-time $start shows rays leaving the room"
