@@ -40,7 +40,7 @@ mkdir "$work/test"
 # A run as the suite makes it, with a small size added so that it is quick.
 run() {
     (cd "$work/test" && HOME=$work/test LOG_FILE=$work/test/log PATH=/usr/bin:/bin \
-        ./kestonia-benchmark "$@" --size 64x48 --data "$data")
+        ./kestonia-benchmark "$@" --size 64x48 --threads 2 --data "$data")
 }
 run 640x480
 [[ $(cat "$work/test/test-exit-status") == 0 ]] || fail "run status $(cat "$work/test/test-exit-status"): $(cat "$work/test/log")"
