@@ -83,8 +83,8 @@ void Explorer::press(const ptc::KeyName& key) {
     }
 }
 
-void Explorer::advance(double seconds) {
-    if (!paused_) sceneSeconds_ += seconds;
+void Explorer::advance(double sceneSeconds, double seconds) {
+    if (!paused_) sceneSeconds_ += sceneSeconds;
     const std::uint32_t keys = held_ | pressedSince_;
     pressedSince_ = 0;
     if (!(seconds > 0.0) || keys == 0) return;

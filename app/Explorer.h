@@ -49,7 +49,13 @@ public:
     // Moves the camera for `seconds` of real time with the keys that were
     // held in it (a key pressed and released since the last call counts once
     // for the whole time), and runs the scene clock unless it is paused.
-    void advance(double seconds);
+    void advance(double seconds) { advance(seconds, seconds); }
+    // The same with the camera moved for `cameraSeconds` instead (a still
+    // scene clock does not stop the camera).
+    void advance(double sceneSeconds, double cameraSeconds);
+    // Whether anything would move in a frame now: a key held, or the
+    // scene's clock running.
+    bool moving() const { return !paused_ || held_ != 0 || pressedSince_ != 0; }
 
     Vector4 position() const;
     // Unit length.

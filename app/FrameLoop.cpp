@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
+#include "app/FramePacer.h"
 #include "app/FrameViews.h"
 #include "app/LentCopyThreads.h"
 #include "app/Recording.h"
@@ -105,7 +107,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     const DataSearch images = DataSearch::forRun(options.dataDir);
     window.loadFont(images.imagePath("terminal2_10x18.tga"));
     window.font->enlarge(options.textScale);
-    window.showFrameRate = true;
+    window.showFrameRate = options.overlay != Overlay::None;
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));
     // Once, from the size the kit chose when the window opened.
@@ -138,11 +140,12 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
 
     const std::optional<std::int64_t> limit = frameLimit(options);
     // Measured only for the summary line (every headless run has a limit,
-    // and the page shows the summary of every run however it ended), in
+    // --stats asks for it, and the page shows the summary of every run
+    // however it ended), in
     // memory that does not grow. The wall clock, whatever drives the
     // animation.
-    const bool summarised = limit.has_value() || (options.explore && options.stats) ||
-                            kit.backend == ptc::Backend::Canvas;
+    const bool summarised =
+        limit.has_value() || options.stats || kit.backend == ptc::Backend::Canvas;
     FrameTimes frameSeconds;
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.
@@ -163,6 +166,31 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         ++framesShown;
         return ends || (limit && framesShown >= *limit);
     };
+    // --max-fps caps the presentations; in a window the fixed clock is held
+    // to the wall clock, one step of animation per step of time, unless
+    // --max-fps says otherwise. The browser paces itself.
+    double pacePeriod = 0.0;
+    if (options.maxFps) {
+        pacePeriod = *options.maxFps > 0 ? 1.0 / *options.maxFps : 0.0;
+    } else if (kit.backend == ptc::Backend::Window && options.timeStep) {
+        pacePeriod = *options.timeStep;
+    }
+    if (kit.backend == ptc::Backend::Canvas) pacePeriod = 0.0;
+    FramePacer pacer(pacePeriod);
+    // A window nobody can see (minimised) is drawn no more until it can be;
+    // true when a key or the close came meanwhile.
+    const bool watchesVisibility = kit.backend == ptc::Backend::Window;
+    auto waitWhileHidden = [&](bool endsOnKey) {
+        if (!watchesVisibility || !window.console) return false;
+        while (window.console->hidden()) {
+            window.console->waitForEvent(0.1);
+            if (endsOnKey && window.console->key()) return true;
+            if (!endsOnKey && window.console->eventWaiting()) return false;
+        }
+        return false;
+    };
+    // Only where a person waits at the window: offscreen every frame counts.
+    const bool idles = kit.backend == ptc::Backend::Window;
     bool keyPressed = false;
     if (overlapped) {
         std::vector<std::uint32_t> pictures[2];
@@ -189,10 +217,14 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             if (renderSeconds) renderSeconds->add(renderer.lastRenderSeconds());
             counted += renderer.lastFrameCounters();
             window.pixels = pictures[shown].data();
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (options.overlay == Overlay::All) {
+                drawLogo(logo, logoPlacement, window.pixels, window.width);
+            }
+            pacer.wait(*window.console, true);
             keyPressed = window.update();
             keyPressed = endsPlainDemo(window) || keyPressed;
             keyPressed = frameShown() || keyPressed;
+            keyPressed = keyPressed || waitWhileHidden(true);
             // Shown, its picture takes the frame after the one under way.
             if (!keyPressed) beginFrame(pictures[shown].data());
             shown = 1 - shown;
@@ -212,6 +244,12 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 // Its keys arrive before the frame is drawn: a quit among them
                 // ends the run on the frame already shown, as in the plain demo.
                 if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
+                // Nothing moves: nothing new to draw, and next to no
+                // processor time spent until something does.
+                if (framesShown > 0 && idles && explorer->still()) {
+                    window.console->waitForEvent(0.1);
+                    continue;
+                }
             } else {
                 const float t = static_cast<float>(window.time() * 0.1);
                 scene.animate(renderer, t);
@@ -224,8 +262,11 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             counted += renderer.lastFrameCounters();
             // The view's text goes under the frame rate, and under the explorer's line.
             views.draw(view, explorer ? 2 : 1);
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (options.overlay == Overlay::All) {
+                drawLogo(logo, logoPlacement, window.pixels, window.width);
+            }
             if (explorer) explorer->drawOverlays();
+            pacer.wait(*window.console, !explorer);
             keyPressed = window.update();
             if (explorer) {
                 // Only the explorer's own keys end it; the others steer.
@@ -234,6 +275,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 keyPressed = endsPlainDemo(window) || keyPressed;
             }
             keyPressed = frameShown() || keyPressed;
+            keyPressed = keyPressed || waitWhileHidden(!explorer);
         } while (!keyPressed);
     }
     const double totalSeconds = wall.time();
@@ -257,6 +299,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                           : std::string();
         if (options.stats) {
             extra += explorerStatistics(explorer ? explorer->state() : nullptr, views);
+            char shown[64];
+            std::snprintf(shown, sizeof shown, " [rate shown %.1f Hz]", window.frameRate());
+            extra += shown;
         }
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }

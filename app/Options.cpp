@@ -441,6 +441,47 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                 std::string problem;
                 return parseCameraPlacement(text, problem) ? std::string() : problem;
             }));
+    std::string overlay;
+    app.add_option("--overlay", overlay,
+                   "What is drawn over the picture, in the window, p, --screenshot and "
+                   "--record: all (default: the frame rate and the logo), rate (the frame "
+                   "rate alone) or none (the render alone)")
+        ->type_name("WHAT")
+        ->check(validator([](std::string& text) {
+            return text == "all" || text == "rate" || text == "none"
+                       ? std::string()
+                       : "expected all, rate or none, got '" + text + "'";
+        }));
+    std::uint32_t maxFps = 0;
+    auto* maxFpsOption =
+        app.add_option("--max-fps", maxFps,
+                       "Present at most N frames a second, 0 to " +
+                           std::to_string(maxFramesPerSecondCap) +
+                           " (0: no cap; in a window it also lets the fixed clock run as fast "
+                           "as frames are made)")
+            ->type_name("N")
+            ->check(validator([](std::string& text) {
+                const std::optional<std::uint64_t> n = wholeNumber(text);
+                return n && *n <= maxFramesPerSecondCap
+                           ? std::string()
+                           : "expected a whole number of frames a second from 0 to " +
+                                 std::to_string(maxFramesPerSecondCap) + ", got '" + text + "'";
+            }));
+    app.add_flag("--vsync", options.vsync,
+                 "Present each frame in step with the display's refresh, where the display "
+                 "allows it")
+        ->disable_flag_override();
+    app.add_option("--supersample", options.supersample,
+                   "Trace N x N samples per pixel on a fixed pattern and average them, N 1 to " +
+                       std::to_string(maxSupersample) + " (default 1), for smooth stills and videos")
+        ->type_name("N")
+        ->check(validator([](std::string& text) {
+            const std::optional<std::uint64_t> n = wholeNumber(text);
+            return n && *n >= 1 && *n <= maxSupersample
+                       ? std::string()
+                       : "expected a whole number from 1 to " + std::to_string(maxSupersample) +
+                             ", got '" + text + "'";
+        }));
 
     try {
         app.parse(argc, argv);
@@ -520,5 +561,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         std::string problem;
         options.camera = parseCameraPlacement(camera, problem);
     }
+    if (overlay == "rate") options.overlay = Overlay::Rate;
+    if (overlay == "none") options.overlay = Overlay::None;
+    if (maxFpsOption->count() > 0) options.maxFps = maxFps;
     return {options, 0};
 }

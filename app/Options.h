@@ -13,6 +13,10 @@
 #include "kit/KitSettings.h"
 #include "render/SimdTarget.h"
 
+// What is drawn over the render: the frame-rate text (and the explorer's
+// statistics line) and the logo, the rate alone, or nothing.
+enum class Overlay { All, Rate, None };
+
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
 // each image read from the working directory or else the program's own data
@@ -51,7 +55,18 @@ struct Options {
 
     // Set: where the explorer starts, or where the plain demo's camera stays.
     std::optional<CameraPlacement> camera;
+    Overlay overlay = Overlay::All;
+    // Set: at most this many frames presented a second (0: no cap, which
+    // also lifts a window's pacing of the fixed clock).
+    std::optional<std::uint32_t> maxFps;
+    // Present in step with the display's refresh where it allows it.
+    bool vsync = false;
+    // Samples per pixel along each side, 1 to 4: N x N in all.
+    std::uint32_t supersample = 1;
 };
+
+inline constexpr std::uint32_t maxFramesPerSecondCap = 10000;
+inline constexpr std::uint32_t maxSupersample = 4;
 
 // Each side of the picture is at most this: the kit's consoles and surfaces
 // refuse larger ones.
