@@ -74,14 +74,14 @@ int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
     const SimdTarget chosen = options.simd ? *options.simd : widestSimdTarget();
     if (options.simdSweep) {
         for (SimdTarget target : report.machine.simdTargets) {
-            runs.push_back({threadCount(options), target, options.dataDir});
+            runs.push_back({threadCount(options), target, options.dataDir, options.textScale});
         }
     } else if (options.threadSweep) {
         for (std::uint32_t count : sweptThreadCounts(threadCount(Options{}))) {
-            runs.push_back({count, chosen, options.dataDir});
+            runs.push_back({count, chosen, options.dataDir, options.textScale});
         }
     } else {
-        runs.push_back({threadCount(options), chosen, options.dataDir});
+        runs.push_back({threadCount(options), chosen, options.dataDir, options.textScale});
     }
 
     // The lines for people go where the report does not.

@@ -45,6 +45,7 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
     }
     const DataSearch images = DataSearch::forRun(settings.dataDir);
     window.loadFont(images.imagePath("terminal2_10x18.tga"));
+    window.font->enlarge(settings.textScale);
     window.showFrameRate = true;
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));
@@ -77,7 +78,7 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
     // Frame n of the flight, as the fixed clock's n-th reading places it.
     auto animate = [&](std::uint32_t n) {
         const double time = workload.startTime + static_cast<double>(n) * workload.timeStep;
-        scene.animate(renderer, static_cast<float>(time * 0.1));
+        scene.animate(renderer, DemoScene::animationTime(time));
     };
     // Draws `count` frames from the flight's start; with `into`, times them
     // and adds each picture, as rendered, to its checksum.

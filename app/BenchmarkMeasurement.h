@@ -16,6 +16,8 @@ struct BenchmarkSettings {
     SimdTarget simd = SimdTarget::Sse2;
     // The one folder the images are read from, or the usual search.
     std::optional<std::filesystem::path> dataDir;
+    // The frame-rate text's enlargement, for a picture shown scaled down.
+    std::uint32_t textScale = 1;
 };
 
 // What one repetition measured: every frame's wall time from the frame shown

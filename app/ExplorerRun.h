@@ -8,6 +8,7 @@
 
 #include "app/Explorer.h"
 #include "app/Options.h"
+#include "kit/Clock.h"
 
 class DemoScene;
 class FrameViews;
@@ -29,6 +30,9 @@ public:
     // frame is drawn. The screenshots asked for with them are then written
     // of the frame shown.
     bool quitBeforeDrawing(std::ostream& out, std::ostream& err);
+    // After beginFrame: whether this frame would show the same as the one
+    // before (paused, no key held, no input since): nothing to draw.
+    bool still() const;
     // The statistics line under the frame rate, and the help when shown.
     void drawOverlays();
     // After the frame has been presented. Returns whether the run should end.
@@ -44,11 +48,22 @@ private:
     DisplayWindow& window_;
     Renderer& renderer_;
     std::optional<Explorer> explorer_;
+    std::optional<CameraPlacement> camera_;
+    bool cameraToPrint_ = false;
     RenderView initialView_;
     bool initialTraceAll_;
     double stepSeconds_;
     double previousSeconds_ = 0.0;
     double delta_ = 0.0;
+    bool showsStatsLine_;
+    // "h: keys" is shown for the first seconds of a window, until h is pressed.
+    static constexpr double hintSeconds = 6.0;
+    bool hintDone_;
+    ptc::Clock hintClock_;
+    bool stillClock_;
+    bool headless_;
+    ptc::Clock cameraClock_;
+    bool inputThisFrame_ = false;
     // The next screenshot number to try.
     std::uint32_t nextScreenshot_ = 1;
 };

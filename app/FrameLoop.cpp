@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
+#include "app/FramePacer.h"
 #include "app/FrameViews.h"
 #include "app/Interruption.h"
 #include "app/LentCopyThreads.h"
@@ -21,6 +23,7 @@
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
 #include "kit/Clock.h"
+#include "kit/KeyNames.h"
 #include "render/Renderer.h"
 
 ptc::KitSettings kitSettingsFor(const Options& options) {
@@ -39,15 +42,27 @@ ptc::KitSettings kitSettingsFor(const Options& options) {
 
 namespace {
 
-// Any key and the window's close end the plain demo, scripted ones included.
+// Any key but a lone modifier and the window's close end the plain demo,
+// scripted ones included.
 bool endsPlainDemo(DisplayWindow& window) {
     if (!window.console) return true;
     bool ends = false;
     ptc::Event event;
     while (window.console->pollEvent(event)) {
-        ends = ends || event.type == ptc::EventType::KeyDown || event.type == ptc::EventType::Close;
+        ends = ends ||
+               (event.type == ptc::EventType::KeyDown && !ptc::isModifierKeyName(event.key.view())) ||
+               event.type == ptc::EventType::Close;
     }
     return ends;
+}
+
+// --camera holds the plain demo's camera in one place; the lights still move.
+void holdCamera(Renderer& renderer, const Options& options) {
+    if (!options.camera) return;
+    const Vector4 position = options.camera->position();
+    renderer.setPosition(position);
+    // As the explorer aims it: the renderer's up points to the floor.
+    renderer.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
 }
 
 // The frames the renderer's threads are drawing while the main thread does
@@ -96,7 +111,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     }
     const DataSearch images = DataSearch::forRun(options.dataDir);
     window.loadFont(images.imagePath("terminal2_10x18.tga"));
-    window.showFrameRate = true;
+    window.font->enlarge(options.textScale);
+    window.showFrameRate = options.overlay != Overlay::None;
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));
     // Once, from the size the kit chose when the window opened.
@@ -129,11 +145,12 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
 
     const std::optional<std::int64_t> limit = frameLimit(options);
     // Measured only for the summary line (every headless run has a limit,
-    // and the page shows the summary of every run however it ended), in
+    // --stats asks for it, and the page shows the summary of every run
+    // however it ended), in
     // memory that does not grow. The wall clock, whatever drives the
     // animation.
-    const bool summarised = limit.has_value() || (options.explore && options.stats) ||
-                            kit.backend == ptc::Backend::Canvas;
+    const bool summarised =
+        limit.has_value() || options.stats || kit.backend == ptc::Backend::Canvas;
     FrameTimes frameSeconds;
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.
@@ -156,6 +173,31 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         ++framesShown;
         return ends || (limit && framesShown >= *limit);
     };
+    // --max-fps caps the presentations; in a window the fixed clock is held
+    // to the wall clock, one step of animation per step of time, unless
+    // --max-fps says otherwise. The browser paces itself.
+    double pacePeriod = 0.0;
+    if (options.maxFps) {
+        pacePeriod = *options.maxFps > 0 ? 1.0 / *options.maxFps : 0.0;
+    } else if (kit.backend == ptc::Backend::Window && options.timeStep) {
+        pacePeriod = *options.timeStep;
+    }
+    if (kit.backend == ptc::Backend::Canvas) pacePeriod = 0.0;
+    FramePacer pacer(pacePeriod);
+    // A window nobody can see (minimised) is drawn no more until it can be;
+    // true when a key or the close came meanwhile.
+    const bool watchesVisibility = kit.backend == ptc::Backend::Window;
+    auto waitWhileHidden = [&](bool endsOnKey) {
+        if (!watchesVisibility || !window.console) return false;
+        while (window.console->hidden()) {
+            window.console->waitForEvent(0.1);
+            if (endsOnKey && window.console->key()) return true;
+            if (!endsOnKey && window.console->eventWaiting()) return false;
+        }
+        return false;
+    };
+    // Only where a person waits at the window: offscreen every frame counts.
+    const bool idles = kit.backend == ptc::Backend::Window;
     bool keyPressed = false;
     if (overlapped) {
         std::vector<std::uint32_t> pictures[2];
@@ -166,6 +208,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         auto beginFrame = [&](std::uint32_t* picture) {
             if (limit && framesBegun >= *limit) return;
             scene.animate(renderer, DemoScene::animationTime(window.time()));
+            holdCamera(renderer, options);
             drawing.begin(scene.root(), scene.lightList(), picture);
             ++framesBegun;
         };
@@ -181,10 +224,14 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             if (renderSeconds) renderSeconds->add(renderer.lastRenderSeconds());
             counted += renderer.lastFrameCounters();
             window.pixels = pictures[shown].data();
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (options.overlay == Overlay::All) {
+                drawLogo(logo, logoPlacement, window.pixels, window.width);
+            }
+            pacer.wait(*window.console, true);
             keyPressed = window.update();
             keyPressed = endsPlainDemo(window) || keyPressed;
             keyPressed = frameShown() || keyPressed;
+            keyPressed = keyPressed || waitWhileHidden(true);
             // Shown, its picture takes the frame after the one under way.
             if (!keyPressed) beginFrame(pictures[shown].data());
             shown = 1 - shown;
@@ -204,9 +251,16 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 // Its keys arrive before the frame is drawn: a quit among them
                 // ends the run on the frame already shown, as in the plain demo.
                 if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
+                // Nothing moves: nothing new to draw, and next to no
+                // processor time spent until something does.
+                if (framesShown > 0 && idles && explorer->still()) {
+                    window.console->waitForEvent(0.1);
+                    continue;
+                }
             } else {
                 const float t = DemoScene::animationTime(window.time());
                 scene.animate(renderer, t);
+                holdCamera(renderer, options);
             }
             const RenderView view = explorer ? explorer->view() : options.view;
             if (renderSeconds) renderClock.delta();
@@ -215,8 +269,11 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             counted += renderer.lastFrameCounters();
             // The view's text goes under the frame rate, and under the explorer's line.
             views.draw(view, explorer ? 2 : 1);
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (options.overlay == Overlay::All) {
+                drawLogo(logo, logoPlacement, window.pixels, window.width);
+            }
             if (explorer) explorer->drawOverlays();
+            pacer.wait(*window.console, !explorer);
             keyPressed = window.update();
             if (explorer) {
                 // Only the explorer's own keys end it; the others steer.
@@ -225,6 +282,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 keyPressed = endsPlainDemo(window) || keyPressed;
             }
             keyPressed = frameShown() || keyPressed;
+            keyPressed = keyPressed || waitWhileHidden(!explorer);
         } while (!keyPressed);
     }
     const double totalSeconds = wall.time();
@@ -248,6 +306,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                           : std::string();
         if (options.stats) {
             extra += explorerStatistics(explorer ? explorer->state() : nullptr, views);
+            char shown[64];
+            std::snprintf(shown, sizeof shown, " [rate shown %.1f Hz]", window.frameRate());
+            extra += shown;
         }
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }

@@ -196,6 +196,15 @@ std::string checkThreads(const std::string& text) {
     return {};
 }
 
+std::string checkTextScale(const std::string& text) {
+    const std::optional<std::uint64_t> scale = wholeNumber(text);
+    if (!scale || *scale < 1 || *scale > maxTextScale) {
+        return "expected a whole number from 1 to " + std::to_string(maxTextScale) + ", got '" +
+               text + "'";
+    }
+    return {};
+}
+
 std::string checkDirectory(const std::string& text) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -382,10 +391,17 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
                            threads, extras);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
+#ifdef __EMSCRIPTEN__
+        // What the browser build can use is the page's memory, which grows up
+        // to the program's limit, whatever the machine has.
+        const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
+#else
+        const std::string memory = groupLimit
+                                       ? "the " + gibibytes(memoryBytes) + " its control group may use"
+                                       : "this machine's " + gibibytes(memoryBytes);
+#endif
         return "'" + size + "' would need " + gibibytes(needed) +
-               " for its pixels and samples, more than half of " +
-               (groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
-                           : "this machine's " + gibibytes(memoryBytes));
+                " for its pixels and samples, more than half of " + memory;
     }
     return {};
 }
@@ -501,6 +517,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "Add the points traced and interpolated and the rays of each kind, per "
                  "frame, and the render step's own times to the summary line")
         ->disable_flag_override();
+    app.add_option("--text-scale", options.textScale,
+                   "Draw the text on the picture N times its size, 1 (default) to " +
+                       std::to_string(maxTextScale) +
+                       ", to keep it readable where the picture is shown scaled down")
+        ->type_name("N")
+        ->check(validator(checkTextScale));
     std::string simd = "auto";
     app.add_option("--simd", simd,
                    "Vector instructions of the renderer: auto (default: the widest this "
@@ -573,6 +595,60 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                               : "expected 16 hex digits, got " + echoed(text);
         }))
         ->needs(benchmarkOption);
+    // What a person using the demo sets for a view of their own.
+    std::string camera;
+    auto* cameraOption =
+        app.add_option("--camera", camera,
+                       "Start the explorer at this camera, or hold the plain demo's camera "
+                       "there: X,Y,Z in the room's units (X and Y -248 to 248, Z 8 to 248), "
+                       "YAW and PITCH in degrees (0 looks along +x, 90 along +y; PITCH -85 "
+                       "to 85 above the horizontal), as c in the explorer prints it")
+            ->type_name("X,Y,Z,YAW,PITCH")
+            ->check(validator([](std::string& text) {
+                std::string problem;
+                return parseCameraPlacement(text, problem) ? std::string() : problem;
+            }));
+    std::string overlay;
+    app.add_option("--overlay", overlay,
+                   "What is drawn over the picture, in the window, p, --screenshot and "
+                   "--record: all (default: the frame rate and the logo), rate (the frame "
+                   "rate alone) or none (the render alone)")
+        ->type_name("WHAT")
+        ->check(validator([](std::string& text) {
+            return text == "all" || text == "rate" || text == "none"
+                       ? std::string()
+                       : "expected all, rate or none, got '" + text + "'";
+        }));
+    std::uint32_t maxFps = 0;
+    auto* maxFpsOption =
+        app.add_option("--max-fps", maxFps,
+                       "Present at most N frames a second, 0 to " +
+                           std::to_string(maxFramesPerSecondCap) +
+                           " (0: no cap; in a window it also lets the fixed clock run as fast "
+                           "as frames are made)")
+            ->type_name("N")
+            ->check(validator([](std::string& text) {
+                const std::optional<std::uint64_t> n = wholeNumber(text);
+                return n && *n <= maxFramesPerSecondCap
+                           ? std::string()
+                           : "expected a whole number of frames a second from 0 to " +
+                                 std::to_string(maxFramesPerSecondCap) + ", got '" + text + "'";
+            }));
+    app.add_flag("--vsync", options.vsync,
+                 "Present each frame in step with the display's refresh, where the display "
+                 "allows it")
+        ->disable_flag_override();
+    app.add_option("--supersample", options.supersample,
+                   "Trace N x N samples per pixel on a fixed pattern and average them, N 1 to " +
+                       std::to_string(maxSupersample) + " (default 1), for smooth stills and videos")
+        ->type_name("N")
+        ->check(validator([](std::string& text) {
+            const std::optional<std::uint64_t> n = wholeNumber(text);
+            return n && *n >= 1 && *n <= maxSupersample
+                       ? std::string()
+                       : "expected a whole number from 1 to " + std::to_string(maxSupersample) +
+                             ", got '" + text + "'";
+        }));
 
     try {
         if (const std::string problem = emptyValueProblem(argc, argv); !problem.empty()) {
@@ -606,7 +682,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             {!screenshot.empty(), "--screenshot"},     {!record.empty(), "--record"},
             {options.explore, "--explore"},            {!view.empty(), "--view"},
             {input->count() > 0, "--input"},           {options.fullscreen, "--fullscreen"},
-            {options.stats, "--stats"},
+            {options.stats, "--stats"},                {cameraOption->count() > 0, "--camera"},
+            {options.supersample != 1, "--supersample"}, {maxFpsOption->count() > 0, "--max-fps"},
+            {options.vsync, "--vsync"},                {!overlay.empty(), "--overlay"},
         };
         for (const auto& [given, name] : excluded) {
             if (!given) continue;
@@ -716,5 +794,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         options.record = record;
     }
     options.simd = options.simdSweep ? std::nullopt : simdOptionTarget(simd);
+    if (cameraOption->count() > 0) {
+        std::string problem;
+        options.camera = parseCameraPlacement(camera, problem);
+    }
+    if (overlay == "rate") options.overlay = Overlay::Rate;
+    if (overlay == "none") options.overlay = Overlay::None;
+    if (maxFpsOption->count() > 0) options.maxFps = maxFps;
     return {options, 0};
 }

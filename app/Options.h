@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraPlacement.h"
 #include "app/RenderView.h"
 #include "app/VideoFormat.h"
 #include "kit/Event.h"
 #include "kit/KitSettings.h"
 #include "render/SimdTarget.h"
+
+// What is drawn over the render: the frame-rate text (and the explorer's
+// statistics line) and the logo, the rate alone, or nothing.
+enum class Overlay { All, Rate, None };
 
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
@@ -42,6 +47,9 @@ struct Options {
     RenderView view = RenderView::Picture;
     // Input events to replay (--input), already read and checked.
     std::vector<ptc::ScriptedEvent> inputScript;
+    // The overlays' text is drawn this many times its size (1 to 8), for a
+    // picture shown scaled down.
+    std::uint32_t textScale = 1;
     // The vector instruction set of the renderer's packet walks; empty: the
     // widest the processor has.
     std::optional<SimdTarget> simd;
@@ -61,7 +69,20 @@ struct Options {
     // processor has, or on 1, 2, 4, ... and every hardware thread.
     bool simdSweep = false;
     bool threadSweep = false;
+    // Set: where the explorer starts, or where the plain demo's camera stays.
+    std::optional<CameraPlacement> camera;
+    Overlay overlay = Overlay::All;
+    // Set: at most this many frames presented a second (0: no cap, which
+    // also lifts a window's pacing of the fixed clock).
+    std::optional<std::uint32_t> maxFps;
+    // Present in step with the display's refresh where it allows it.
+    bool vsync = false;
+    // Samples per pixel along each side, 1 to 4: N x N in all.
+    std::uint32_t supersample = 1;
 };
+
+inline constexpr std::uint32_t maxFramesPerSecondCap = 10000;
+inline constexpr std::uint32_t maxSupersample = 4;
 
 // Each side of the picture is at most this: the kit's consoles and surfaces
 // refuse larger ones.
@@ -119,6 +140,9 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
 // mean (about 31 years either way), where a double still tells frames apart.
 inline constexpr double maxStartTime = 1e9;
 inline constexpr double maxTimeStep = 1e20;
+
+// The overlays' text is enlarged at most this many times.
+inline constexpr std::uint32_t maxTextScale = 8;
 
 // The number of threads a run uses: the option's, or every hardware thread.
 std::uint32_t threadCount(const Options& options);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/DynamicError.h"
+#include "kit/KeyNames.h"
 
 namespace ptc {
 
@@ -45,6 +46,11 @@ KeyName keyName(SDL_Keycode key) {
     case SDLK_LALT:
     case SDLK_RALT:
         return KeyName("alt");
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+        return KeyName("super");
+    case SDLK_MODE:
+        return KeyName("altgr");
     default:
         break;
     }
@@ -177,36 +183,70 @@ bool WindowConsole::keyBackend() {
 
 void WindowConsole::pumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            keyPending_ = true;
-            // A held key's repeats say nothing new: it is down until it is up.
-            if (event.key.repeat == 0) {
-                postEvent(Event::keyDown(keyName(event.key.keysym.sym).view()));
-            }
-            break;
-        case SDL_KEYUP:
-            postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
-            break;
-        case SDL_MOUSEMOTION:
-            postEvent(Event::motion(event.motion.xrel, event.motion.yrel,
-                                    (event.motion.state & SDL_BUTTON_LMASK) != 0));
-            break;
-        case SDL_QUIT:
+    while (SDL_PollEvent(&event) != 0) handle(event);
+}
+
+void WindowConsole::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        const KeyName name = keyName(event.key.keysym.sym);
+        if (!isModifierKeyName(name.view())) keyPending_ = true;
+        // A held key's repeats say nothing new: it is down until it is up.
+        if (event.key.repeat == 0) {
+            postEvent(Event::keyDown(name.view()));
+        }
+        break;
+    }
+    case SDL_KEYUP:
+        postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
+        break;
+    case SDL_MOUSEMOTION:
+        postEvent(Event::motion(event.motion.xrel, event.motion.yrel,
+                                (event.motion.state & SDL_BUTTON_LMASK) != 0));
+        break;
+    case SDL_QUIT:
+        keyPending_ = true;
+        postEvent(Event::close());
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             keyPending_ = true;
             postEvent(Event::close());
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                keyPending_ = true;
-                postEvent(Event::close());
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            exposed_ = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowConsole::waitBackend(double seconds) {
+    const int milliseconds = seconds > 0.0 ? static_cast<int>(seconds * 1000.0) + 1 : 0;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds) != 0) handle(event);
+    pumpEvents();
+    // Nothing new is drawn meanwhile, so the desktop's request to draw the
+    // window again is answered with the frame it last showed.
+    if (exposed_ && window_ != nullptr) {
+        exposed_ = false;
+        if (const std::uint32_t* frame = presentedFrame()) {
+            const int width = Console::width();
+            const int height = Console::height();
+            if (renderer_ != nullptr) {
+                presentScaled(frame, width);
+            } else {
+                presentToSurface(frame, width, height);
             }
-            break;
-        default:
-            break;
         }
     }
+}
+
+bool WindowConsole::hiddenBackend() {
+    pumpEvents();
+    return window_ != nullptr &&
+           (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 void WindowConsole::closeBackend() noexcept {

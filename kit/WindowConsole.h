@@ -3,6 +3,7 @@
 #include "kit/Console.h"
 
 struct SDL_Window;
+union SDL_Event;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -24,8 +25,11 @@ private:
     bool keyBackend() override;
     void closeBackend() noexcept override;
     void pumpBackend() override { pumpEvents(); }
+    void waitBackend(double seconds) override;
+    bool hiddenBackend() override;
 
     void pumpEvents();
+    void handle(const SDL_Event& event);
     void presentScaled(const std::uint32_t* frame, int width);
     void presentToSurface(const std::uint32_t* frame, int width, int height);
     void release() noexcept;
@@ -35,6 +39,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool keyPending_ = false;
+    // The desktop showed the window again and wants its picture.
+    bool exposed_ = false;
 };
 
 }  // namespace ptc

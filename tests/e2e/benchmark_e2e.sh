@@ -39,6 +39,9 @@ done <<LIST
 --explore|--benchmark --explore
 --view|--benchmark --view samples
 --stats|--benchmark 640x480 --stats
+--camera|--benchmark --camera 0,0,100,0,0
+--overlay|--benchmark --overlay none
+--supersample|--benchmark --supersample 2
 --simd all|--simd all
 --threads sweep|--threads sweep --headless
 --format|--format json

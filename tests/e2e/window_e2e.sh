@@ -11,11 +11,16 @@ probe=${3:-}
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+wm_pid=
 
 cleanup() {
     if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
+    fi
+    if [[ -n $wm_pid ]]; then
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
     fi
     if [[ -n $xvfb_pid ]]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -90,12 +95,20 @@ mean=$(convert "$work/first.png" -format '%[fx:mean]' info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is dark (mean $mean)"
 changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
 awk -v c="$changed" 'BEGIN { exit !(c + 0 > 1000) }' || fail "the frames do not move ($changed pixels changed)"
+# Modifier keys alone (on the way to Alt+Tab, say) do not end the demo.
+xdotool windowfocus --sync "$wid"
+for key in Shift_L Shift_R Control_L Control_R Alt_L Alt_R Super_L Super_R ISO_Level3_Shift; do
+    xdotool key "$key"
+done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "a modifier key alone ended the demo"
 end_app_with_key
 
 # A still picture: what the window shows must be, pixel for pixel, the frame
 # the program writes as its screenshot, so that a swapped channel, a wrong
-# pitch or an offset on the way to the screen fails here.
-start_app --time-step 0 --start-time 52 --screenshot "$work/shot.png"
+# pitch or an offset on the way to the screen fails here. (Without the
+# overlays: the frame rate shown in a window is measured, and moves.)
+start_app --time-step 0 --start-time 52 --overlay none --screenshot "$work/shot.png"
 sleep 0.5
 import -window "$wid" "$work/window.png"
 end_app_with_key
@@ -150,5 +163,57 @@ if [[ -n $probe ]]; then
     [[ $got =~ ^frames=([0-9]+)\ width=640\ height=480\ rate=25/1\ codec=h264$ ]] \
         || fail "the window's video: $got"
     (( BASH_REMATCH[1] >= 2 )) || fail "the window's video has only $got"
+fi
+# Pacing: --max-fps caps what is presented, and the fixed clock plays at the
+# animation's own speed in a window (a lower bound on the time, which a busy
+# machine cannot break; the cap is an upper bound on the rate).
+summary_fps() { grep -Eo '[0-9.]+ fps' "$work/app.out" | head -n1 | cut -d' ' -f1; }
+summary_seconds() { grep -Eo 'in [0-9.]+ s' "$work/app.out" | head -n1 | cut -d' ' -f2; }
+"$exe" "${args[@]}" --max-fps 60 --frames 90 --size 160x120 >"$work/app.out" 2>"$work/app.err" \
+    || fail "--max-fps 60: exit code $?"
+awk -v f="$(summary_fps)" 'BEGIN { exit !(f > 0 && f <= 63) }' || fail "--max-fps 60 ran at $(cat "$work/app.out")"
+"$exe" "${args[@]}" --time-step 0.02 --frames 40 --size 160x120 >"$work/app.out" 2>"$work/app.err" \
+    || fail "--time-step 0.02 in a window: exit code $?"
+awk -v t="$(summary_seconds)" 'BEGIN { exit !(t >= 0.76) }' \
+    || fail "40 steps of 0.02 s played faster than the animation: $(cat "$work/app.out")"
+
+# Processor time of the program in clock ticks (user and system).
+ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+hz=$(getconf CLK_TCK)
+# A paused explorer with nothing held draws nothing new: under 5 % of one
+# core over two seconds (it used every core before).
+start_app --explore --size 160x120
+xdotool windowfocus --sync "$wid"
+xdotool key space h h
+sleep 0.5
+before=$(ticks)
+sleep 2
+after=$(ticks)
+(( (after - before) * 100 < 2 * hz * 5 )) \
+    || fail "a paused explorer used $((after - before)) ticks of $hz a second in 2 s"
+# And it still answers: a key held flies again, escape ends it.
+xdotool key Escape
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the idle explorer did not end on escape"
+wait "$app_pid" || fail "the idle explorer ended with $?"
+app_pid=
+
+# A minimised window renders nothing (a window manager does the minimising).
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 0.5
+    start_app --size 160x120
+    sleep 0.3
+    xdotool windowminimize --sync "$wid"
+    sleep 0.3
+    before=$(ticks)
+    sleep 2
+    after=$(ticks)
+    (( (after - before) * 100 < 2 * hz * 5 )) \
+        || fail "a minimised window used $((after - before)) ticks of $hz a second in 2 s"
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
 fi
 echo "window e2e passed"
