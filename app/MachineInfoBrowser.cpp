@@ -1,6 +1,5 @@
 #include <emscripten.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "app/MachineInfo.h"
@@ -13,9 +12,9 @@ MachineInfo describeMachine() {
     machine.vendor = "unknown";
     machine.logicalProcessors = std::thread::hardware_concurrency();
     machine.simdTargets = {SimdTarget::Sse2};
-    char* agent = static_cast<char*>(EM_ASM_PTR({ return stringToNewUTF8(navigator.userAgent); }));
+    const char* agent = emscripten_run_script_string(
+        "typeof navigator === 'object' ? String(navigator.userAgent) : 'unknown'");
     machine.operatingSystem = agent != nullptr ? agent : "unknown";
-    std::free(agent);
     machine.kernel = "browser";
     return machine;
 }
