@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -147,7 +149,19 @@ std::optional<double> decimalNumber(std::string_view text, std::string& problem)
     // from_chars takes no plus sign.
     const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
     double value = 0.0;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library reads no floating point with
+    // from_chars; strtod reads the same shaped text (the program never sets
+    // a locale), and its end and range error say the same.
+    std::string copy(begin, text.data() + text.size());
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &stop);
+    const char* end = begin + (stop - copy.c_str());
+    const std::errc ec = errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+#else
     const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
+#endif
     if (ec == std::errc::result_out_of_range) {
         // Too small to tell from 0 is 0; too large is beyond every limit.
         const std::size_t exponent = text.find_first_of("eE");
@@ -392,6 +406,7 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
 #ifdef __EMSCRIPTEN__
+        (void)groupLimit;
         // What the browser build can use is the page's memory, which grows up
         // to the program's limit, whatever the machine has.
         const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
