@@ -146,34 +146,17 @@ std::optional<double> decimalNumber(std::string_view text, std::string& problem)
         problem = echoed(text) + " is not a decimal number";
         return std::nullopt;
     }
-    // from_chars takes no plus sign.
-    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
-    double value = 0.0;
-#ifdef __EMSCRIPTEN__
-    // The browser build's C++ library reads no floating point with
-    // from_chars; strtod reads the same shaped text (the program never sets
-    // a locale), and its end and range error say the same.
-    std::string copy(begin, text.data() + text.size());
-    char* stop = nullptr;
+    // The grammar above leaves strtod nothing of its own to read (no
+    // hexadecimal, no "inf", no spaces); the program keeps the "C" locale,
+    // so the point is a point.
+    const std::string copy(text);
     errno = 0;
-    value = std::strtod(copy.c_str(), &stop);
-    const char* end = begin + (stop - copy.c_str());
-    const std::errc ec = errno == ERANGE ? std::errc::result_out_of_range : std::errc();
-#else
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
-#endif
-    if (ec == std::errc::result_out_of_range) {
-        // Too small to tell from 0 is 0; too large is beyond every limit.
-        const std::size_t exponent = text.find_first_of("eE");
-        const bool tiny = exponent != std::string_view::npos && text.find('-', exponent) != std::string_view::npos;
-        if (tiny) return 0.0;
+    const double value = std::strtod(copy.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value)) {
         problem = echoed(text) + " is too large a number";
         return std::nullopt;
     }
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        problem = echoed(text) + " is not a decimal number";
-        return std::nullopt;
-    }
+    // Too small to tell from 0 stays what strtod makes of it (0 or nearly).
     return value;
 }
 

@@ -47,6 +47,14 @@ TEST(InputScript, EveryKindOfLineCommentsAndBlankLines) {
                                         "5 down [", "6 up [", "12 up w"}));
 }
 
+TEST(InputScript, AnEditorsByteOrderMarkIsSkipped) {
+    EXPECT_EQ(parsed("\xEF\xBB\xBF" "0 press q\n"), (std::vector<std::string>{"0 down q", "1 up q"}));
+    // Anywhere else it is what it is: not a number.
+    std::string error;
+    EXPECT_FALSE(parseInputScript("0 press q\n\xEF\xBB\xBF" "1 press q\n", error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
 TEST(InputScript, LinesOfOneFrameKeepTheirOrder) {
     EXPECT_EQ(parsed("2 down a\n1 down b\n2 up a\n1 up b\n"),
               (std::vector<std::string>{"1 down b", "1 up b", "2 down a", "2 up a"}));
@@ -132,6 +140,18 @@ TEST_F(InputScriptFile, ReadsAFileAndRefusesWhatIsNotOne) {
     const auto none = readInputScript(empty, error);
     ASSERT_TRUE(none) << error;
     EXPECT_TRUE(none->empty());
+}
+
+TEST_F(InputScriptFile, FilesOfTheSystemsStateAreRefusedUnread) {
+    // /proc/kmsg waits for the kernel's next message; these never end or change as read.
+    std::string error;
+    for (const char* name : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        if (!std::filesystem::exists(name)) continue;
+        EXPECT_FALSE(readInputScript(name, error)) << name;
+        EXPECT_TRUE(error.find("/proc or /sys") != std::string::npos ||
+                    error.find("cannot be read") != std::string::npos)
+            << name << ": " << error;
+    }
 }
 
 TEST_F(InputScriptFile, AFileLargerThanTheLimitIsRefusedUnread) {
