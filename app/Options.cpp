@@ -377,7 +377,7 @@ MemoryLimit memoryLimit() {
 
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
                                const PictureExtras& extras, std::uint64_t memoryBytes,
-                               bool groupLimit) {
+                               [[maybe_unused]] bool groupLimit) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -394,12 +394,12 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
         // to the program's limit, whatever the machine has.
         const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
 #else
-        const std::string memory = groupLimit
-                                       ? "the " + gibibytes(memoryBytes) + " its control group may use"
-                                       : "this machine's " + gibibytes(memoryBytes);
+        const std::string memory =
+            groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
+                       : "this machine's " + gibibytes(memoryBytes);
 #endif
         return "'" + size + "' would need " + gibibytes(needed) +
-                " for its pixels and samples, more than half of " + memory;
+               " for its pixels and samples, more than half of " + memory;
     }
     return {};
 }

@@ -68,8 +68,8 @@
      }},
     {name: 'time-step', allowed: 'seconds per frame of a fixed clock, 0 to 1e20, such as 0.02',
      read: (text) => decimal(text, 0, 1e20)},
-    {name: 'start-time', allowed: 'the fixed clock\'s first reading in seconds, -1e30 to 1e30',
-     read: (text) => decimal(text, -1e30, 1e30)},
+    {name: 'start-time', allowed: 'the fixed clock\'s first reading in seconds, -1e9 to 1e9',
+     read: (text) => decimal(text, -1e9, 1e9)},
     {name: 'frames', allowed: 'a whole number of frames from 1 to ' + MAX_FRAMES,
      read: (text) => whole(text, 1, MAX_FRAMES)},
     {name: 'stats', flag: true},
@@ -269,8 +269,20 @@
         form.insertBefore(input, submit);
       }
     }
+    // A value the page would refuse is said at the field, before restarting.
+    form.addEventListener('input', (event) => event.target.setCustomValidity(''));
     form.addEventListener('submit', (event) => {
       event.preventDefault();
+      for (const control of CONTROLS) {
+        const input = form.elements[control.name];
+        if (control.type !== 'text' && control.type !== 'number') continue;
+        const text = input.value.trim();
+        if (text !== '' && BY_NAME.get(control.name).read(text) === null) {
+          input.setCustomValidity(refusal(control.name, text, BY_NAME.get(control.name).allowed));
+          input.reportValidity();
+          return;
+        }
+      }
       const values = new Map();
       for (const control of CONTROLS) {
         const input = form.elements[control.name];
@@ -371,13 +383,24 @@
   }
 
   // The text the program draws on the picture is made this many times its
-  // size when the picture is shown smaller than its pixels, so that it stays
-  // as readable as at one to one.
+  // size when the picture is shown much smaller than its pixels, so that a
+  // letter stays at least 8 of the page's pixels wide, as far as its longest
+  // line (the help's, about 36 letters of 10 pixels) still fits the picture.
   function textScaleFor(width, height) {
     canvas.width = width;
     canvas.height = height;
     const scale = fitCanvas();
-    return scale >= 1 ? 1 : Math.min(8, Math.ceil(1 / scale - 1e-9));
+    const readable = Math.ceil(0.8 / scale - 1e-9);
+    const fits = Math.max(1, Math.floor(width / 360));
+    return Math.max(1, Math.min(readable, fits, 8));
+  }
+
+  // Without a size in the address, the default where it fits one to one,
+  // else a quarter of it (a phone), which then does.
+  function defaultSize() {
+    canvas.width = 640;
+    canvas.height = 480;
+    return fitCanvas() >= 1 ? '640x480' : '320x240';
   }
 
   // ---- Saving the picture, fullscreen, and the link to a view.
@@ -425,7 +448,7 @@
 
   // Camera lines the program prints (its c key) become a link to that view.
   let cameraWaiter = null;
-  function cameraLine(line, spelling) {
+  function cameraLine(line) {
     const found = /--camera[ =]([-+0-9.eE,]+)/.exec(line);
     if (!found) return false;
     const settings = new Map([['camera', found[1]], ['explore', true]]);
@@ -459,8 +482,12 @@
       field.focus();
       field.select();
       if (navigator.clipboard && navigator.clipboard.writeText) {
+        // Where the browser refuses the clipboard, the link stays selected
+        // in its field, to be copied by hand.
         navigator.clipboard.writeText(link).then(() => {
-          status.dataset.copied = link;
+          const button = element('copy-view');
+          button.textContent = 'Link copied';
+          setTimeout(() => { button.textContent = 'Copy link to this view'; }, 2000);
         }, () => {});
       }
     });
@@ -684,6 +711,7 @@
       }
       window.location.search = addressWith(values);
     };
+    element('fullscreen').hidden = !document.fullscreenEnabled;
     document.addEventListener('fullscreenchange', fitCanvas);
     window.addEventListener('resize', fitCanvas);
 
@@ -698,6 +726,11 @@
     const {settings, spelling, ignored} = address;
     if (ignored.length) {
       showNote('Not used by this page, so ignored: ' + ignored.map((name) => shown(name)).join(', ') + '.');
+    }
+    if (window.location.protocol === 'file:') {
+      fail('The page needs to be served by a web server (any static host will do): browsers do ' +
+           'not load its program from a file opened directly.');
+      return;
     }
     if (typeof WebAssembly !== 'object') {
       fail('This browser cannot run WebAssembly, which Kestonia I is made of.');
@@ -737,7 +770,13 @@
     const benchmark = settings.has('benchmark');
     const workload = benchmark ? settings.get('benchmark') || DEFAULT_WORKLOAD : null;
     element('run-benchmark').hidden = benchmark;
+    // The benchmark's picture is its workload's size.
+    if (!benchmark && !settings.has('size') && defaultSize() !== '640x480') {
+      settings.set('size', defaultSize());
+      spelling.set('size', 'size');
+    }
     const [width, height] = (settings.get('size') || workload || '640x480').split('x').map(Number);
+    setFigures([['Size', width + ' x ' + height + ' pixels']]);
     const textScale = textScaleFor(width, height);
     canvas.dataset.textScale = String(textScale);
     const args = programArguments(settings, threads);
@@ -773,7 +812,7 @@
           report.push(line);
           return;
         }
-        if (cameraLine(line, spelling)) return;
+        if (cameraLine(line)) return;
         output.push(line);
       },
       printErr: (line) => {

@@ -91,6 +91,9 @@ describe('the page as a place to visit', () => {
     assert.match(result.figures['Threads in use'], /^[0-9]+$/);
     assert.match(result.figures['SIMD'], /WebAssembly/);
     assert.match(result.buildText, /^Threaded build: [0-9]+ workers, one per core the browser reports, because the server sends/);
+    // Where the server isolates, no service worker is installed and nothing reloads.
+    assert.equal(page.navigations, 1);
+    assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
     await page.keyboard.press('Escape');
     const ended = await finished(page);
     assert.equal(ended.state, 'ended', ended.message);
@@ -112,6 +115,13 @@ describe('the page as a place to visit', () => {
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'running',
                  'keys in the controls do not end the demo');
     await page.focus('#control-size');
+    await page.evaluate(() => { document.getElementById('control-size').value = ''; });
+    // A size it cannot take is said at the field, and nothing restarts.
+    await page.keyboard.type('200y100');
+    await page.keyboard.press('Enter');
+    assert.match(await page.$eval('#control-size', (field) => field.validationMessage),
+                 /^size "200y100" is not allowed: it takes WIDTHxHEIGHT/);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
     await page.evaluate(() => { document.getElementById('control-size').value = ''; });
     await page.keyboard.type('200x100');
     await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
@@ -255,7 +265,7 @@ describe('the page as a place to visit', () => {
   // drawn larger so that it stays readable: the same pixels as the native
   // program's with that text scale.
   it('fits a phone\'s width with its text drawn larger', {timeout: TIMEOUT}, async () => {
-    const options = [['size', '640x480'], ['time-step', '0.05'], ['frames', '2']];
+    const options = [['size', '1280x720'], ['time-step', '0.05'], ['frames', '2']];
     const page = await browser.newPage();
     await page.setViewport({width: 390, height: 800, deviceScaleFactor: 1});
     await page.goto(isolated.url + 'index.html' + query(options));
@@ -264,16 +274,27 @@ describe('the page as a place to visit', () => {
     const layout = await page.evaluate(() => {
       const canvas = document.getElementById('screen');
       return {overflow: document.documentElement.scrollWidth, shown: canvas.getBoundingClientRect().width,
-              smooth: canvas.classList.contains('smooth'), textScale: canvas.dataset.textScale};
+              smooth: canvas.classList.contains('smooth'), textScale: canvas.dataset.textScale,
+              letter: 10 * Number(canvas.dataset.textScale) * Number(canvas.dataset.scale)};
     });
     assert.ok(layout.overflow <= 390, 'nothing wider than the phone: ' + layout.overflow);
     assert.ok(layout.shown <= 390 && layout.shown > 300, String(layout.shown));
     assert.ok(layout.smooth);
-    assert.equal(layout.textScale, '2');
+    assert.ok(layout.letter >= 8, 'a letter ' + layout.letter + ' pixels wide');
+    assert.equal(layout.textScale, '3');
     const screenshot = path.join(temp, 'phone.png');
-    const native = runNative([...commandLine(options), '--text-scale', '2'], screenshot);
+    const native = runNative([...commandLine(options), '--text-scale', '3'], screenshot);
     assert.equal(native.status, 0, native.stderr);
     assert.equal(differingPixels(await canvasPng(page), decodePng(fs.readFileSync(screenshot))), 0);
+    // Without a size, a phone gets the one that fits one to one.
+    await page.goto(isolated.url + 'index.html?frames=2&time-step=0.05');
+    const plain = await finished(page);
+    assert.equal(plain.state, 'ended', plain.message);
+    assert.equal(plain.figures['Size'], '320 x 240 pixels');
+    assert.deepEqual(await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      return [canvas.width, canvas.dataset.scale, canvas.classList.contains('whole')];
+    }), [320, '1', true]);
     await page.close();
   });
 
