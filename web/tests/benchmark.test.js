@@ -62,13 +62,21 @@ describe('the benchmark in the page', () => {
     assert.equal(json.runs[0].summary, result.summary);
     assert.equal(json.runs[0].repetitions.length, 3);
 
-    // The copy button puts exactly that JSON on the clipboard.
-    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
-                                                              ['clipboard-read', 'clipboard-write']);
+    // The copy button puts exactly that JSON on the clipboard (the
+    // browser's own clipboard needs a focused window, which a headless one
+    // has not: its writer is watched instead).
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {
+        writeText: (text) => {
+          window.copiedText = text;
+          return Promise.resolve();
+        },
+      }});
+    });
     await page.click('#copy-json');
     await page.waitForFunction(() => document.getElementById('status').dataset.copiedJson === 'yes',
                                {timeout: 10000});
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shown.json);
+    assert.equal(await page.evaluate(() => window.copiedText), shown.json);
     await page.close();
   });
 
