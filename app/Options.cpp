@@ -574,8 +574,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             return text == "json" || text == "csv"
                        ? std::string()
                        : "expected json or csv, got " + echoed(text);
-        }))
-        ->needs(benchmarkOption);
+        }));
     auto* outputOption =
         app.add_option("--output", output,
                        "With --format, write the result to FILE instead of stdout (under a "
@@ -591,8 +590,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             std::uint64_t value = 0;
             return parseChecksum(text, value) ? std::string()
                                               : "expected 16 hex digits, got " + echoed(text);
-        }))
-        ->needs(benchmarkOption);
+        }));
     // What a person using the demo sets for a view of their own.
     std::string camera;
     auto* cameraOption =
@@ -724,6 +722,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             {options.simdSweep, "--simd all"},
             {options.threadSweep, "--threads sweep"},
             {outputOption->count() > 0, "--output"},
+            {!format.empty(), "--format"},
+            {!expectChecksum.empty(), "--expect-checksum"},
         };
         for (const auto& [given, name] : needed) {
             if (!given) continue;
