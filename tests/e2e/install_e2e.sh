@@ -34,7 +34,10 @@ grep -qx 'Exec=kestonia' "$prefix/share/applications/kestonia.desktop" || fail "
 grep -qx 'Icon=kestonia' "$prefix/share/applications/kestonia.desktop" || fail "desktop entry: no Icon"
 [[ $(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/256x256/apps/kestonia.png") == "PNG 256x256" ]] \
     || fail "the icon is not a 256x256 PNG"
-"$prefix/bin/kestonia" --help | grep -q 'share/kestonia' || fail "--help does not say where the images are looked for"
+# Read whole first: grep -q stops reading at its match, and the program's
+# later lines would then meet a closed pipe.
+help=$("$prefix/bin/kestonia" --help)
+grep -q 'share/kestonia' <<<"$help" || fail "--help does not say where the images are looked for"
 
 # Runs the program in `folder` and keeps its notes.
 run_in() {
