@@ -13,6 +13,11 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION share/kestonia
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestonia.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/kestonia.png DESTINATION share/icons/hicolor/256x256/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kestonia)
+# The Phoronix Test Suite profile, to copy into the suite's local profiles.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/pts/test-definition.xml
+              ${CMAKE_SOURCE_DIR}/packaging/pts/results-definition.xml
+        DESTINATION share/doc/kestonia/pts)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/pts/install.sh DESTINATION share/doc/kestonia/pts)
 # The font and the logo are rendered from the DejaVu fonts: their licence
 # travels with them.
 set(KESTONIA_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)

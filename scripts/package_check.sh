@@ -47,7 +47,8 @@ grep -Eq '^3 frames in ' "$work/out" || fail "no summary line: $(cat "$work/out"
 
 man -l /usr/share/man/man1/kestonia.1 2>/dev/null | grep -q -- '--record' || fail "the manual page does not render"
 for file in /usr/share/applications/kestonia.desktop /usr/share/icons/hicolor/256x256/apps/kestonia.png \
-    /usr/share/doc/kestonia/README.md /usr/share/doc/kestonia/FONTS-LICENCE; do
+    /usr/share/doc/kestonia/README.md /usr/share/doc/kestonia/FONTS-LICENCE \
+    /usr/share/doc/kestonia/pts/test-definition.xml /usr/share/doc/kestonia/pts/install.sh; do
     [[ -s $file ]] || fail "$file is missing"
 done
 
