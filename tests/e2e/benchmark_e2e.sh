@@ -17,7 +17,8 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-small=(--benchmark 640x480 --size 64x48 --data "$data")
+# A custom size takes the named workload's frames: 3840x2160 has the fewest.
+small=(--benchmark 3840x2160 --size 64x48 --data "$data")
 line='^kestonia-benchmark 1: [^ ,]+, [0-9]+ threads?, (sse2|avx2|avx512): [0-9]+\.[0-9] fps, [0-9]+\.[0-9] Mrays/s \(median of [0-9]+, 1 % low [0-9]+\.[0-9] fps, cv [0-9]+\.[0-9] %\), checksum [0-9a-f]{16} (valid|invalid|unverified)(; warning: [^;]+)*$'
 
 # Bad names and combinations: exit code 2, one line naming the option, nothing on stdout.
@@ -78,7 +79,7 @@ mkdir "$work/plain"
 for image in "$data"/*.tga; do
     case $(basename "$image") in terminal2_10x18.tga | Kestonia.tga) ;; *) cp "$image" "$work/plain/" ;; esac
 done
-"$exe" --benchmark 640x480 --size 64x48 --data "$work/plain" >"$work/out" 2>/dev/null
+"$exe" --benchmark 3840x2160 --size 64x48 --data "$work/plain" >"$work/out" 2>/dev/null
 grep -q "checksum $checksum unverified" "$work/out" || fail "without text and logo: $(cat "$work/out")"
 
 # The checksum given as the expected one is valid; another is invalid, with

@@ -37,12 +37,13 @@ mkdir "$work/test"
 [[ $(cat "$work/test/install-exit-status") == 0 && -x $work/test/kestonia-benchmark ]] ||
     fail "install.sh left no run script"
 
-# A run as the suite makes it, with a small size added so that it is quick.
+# A run as the suite makes it, with a small size added so that it is quick
+# (the largest workload has the fewest frames).
 run() {
     (cd "$work/test" && HOME=$work/test LOG_FILE=$work/test/log PATH=/usr/bin:/bin \
         ./kestonia-benchmark "$@" --size 64x48 --threads 2 --data "$data")
 }
-run 640x480
+run 3840x2160
 [[ $(cat "$work/test/test-exit-status") == 0 ]] || fail "run status $(cat "$work/test/test-exit-status"): $(cat "$work/test/log")"
 
 python3 - "$profile" "$work/test/log" "$exe" <<'PY' || fail "profile check failed; log: $(cat "$work/test/log")"
@@ -93,6 +94,6 @@ assert found == [fps.group(1), fps.group(2)], (found, line)
 PY
 
 # Wrong pictures: the run's status is the program's invalid exit code.
-run 640x480 --expect-checksum 0123456789abcdef || true
+run 3840x2160 --expect-checksum 0123456789abcdef || true
 [[ $(cat "$work/test/test-exit-status") == 3 ]] || fail "an invalid run's status: $(cat "$work/test/test-exit-status")"
 echo "pts e2e: all passed"
