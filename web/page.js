@@ -109,10 +109,14 @@
   // The address's settings: each known name with its value (the last one
   // given wins, as on any form), the names the page does not use, and a
   // message for the first value it cannot take.
+  // The text as given is kept too, for the controls to show what is to be
+  // mended.
   function readAddress(search) {
     const settings = new Map();
     const spelling = new Map();
+    const given = new Map();
     const ignored = [];
+    let error = null;
     for (const [name, text] of new URLSearchParams(search)) {
       const canonical = canonicalName(name);
       const parameter = BY_NAME.get(canonical);
@@ -120,21 +124,24 @@
         if (name !== '' && !ignored.includes(name)) ignored.push(name);
         continue;
       }
+      given.set(canonical, text);
       const value = parameter.flag ? readFlag(text) : parameter.read(text);
       if (value === null) {
-        return {error: refusal(name, text, parameter.flag ? FLAG_ALLOWED : parameter.allowed)};
+        error = error || refusal(name, text, parameter.flag ? FLAG_ALLOWED : parameter.allowed);
+        continue;
       }
       settings.set(canonical, value);
       spelling.set(canonical, name);
     }
-    if (settings.has('start-time') && !settings.has('time-step')) {
-      return {error: spelling.get('start-time') + ' needs time-step too: the start time is the ' +
-                     'fixed clock\'s, which time-step turns on.'};
+    if (!error && settings.has('start-time') && !settings.has('time-step')) {
+      error = spelling.get('start-time') + ' needs time-step too: the start time is the ' +
+              'fixed clock\'s, which time-step turns on.';
     }
+    if (error) return {error, settings, given};
     // A view given as a camera is a place in the explorer, unless the
     // address turns the explorer off.
     if (settings.has('camera') && !settings.has('explore')) settings.set('explore', true);
-    return {settings, spelling, ignored};
+    return {settings, spelling, given, ignored};
   }
 
   // The program's arguments for the settings: each value is joined to its
@@ -217,15 +224,15 @@
   // ---- The controls: each rewrites its name in the address and restarts.
 
   const CONTROLS = [
-    {name: 'size', label: 'Size', type: 'text', hint: 'e.g. 640x480 (default), 1280x720',
+    {name: 'size', label: 'Size', type: 'text', hint: 'e.g. 1280x720',
      suggestions: ['320x240', '640x480', '1280x720', '1920x1080']},
-    {name: 'threads', label: 'Threads', type: 'number', hint: '0 or empty: one per core'},
+    {name: 'threads', label: 'Threads', type: 'number', hint: 'empty: one per core'},
     {name: 'view', label: 'View', type: 'select', choices: VIEWS},
     {name: 'trace-all', label: 'Trace every pixel', type: 'checkbox'},
     {name: 'explore', label: 'Explore (fly the camera)', type: 'checkbox'},
   ];
 
-  function buildControls(settings) {
+  function buildControls(settings, given) {
     const form = element('controls');
     const submit = form.querySelector('button[type=submit]');
     for (const control of CONTROLS) {
@@ -244,7 +251,7 @@
         if (control.type === 'checkbox') {
           input.checked = settings.get(control.name) === true;
         } else {
-          const value = settings.get(control.name);
+          const value = given.has(control.name) ? given.get(control.name) : settings.get(control.name);
           input.value = value === undefined ? '' : String(value);
           if (control.type === 'number') input.min = '0';
           if (control.hint) input.placeholder = control.hint;
@@ -564,6 +571,9 @@
         : 'the server sends the cross-origin isolation headers that WebAssembly threads need'};
     }
     const single = (why) => ({threads: false, why});
+    if (window.crossOriginIsolated === true) {
+      return single('this browser has no WebAssembly threads, although the page is isolated');
+    }
     if (!window.isSecureContext || !navigator.serviceWorker) {
       return single('the server sends no cross-origin isolation headers, and the page cannot add ' +
                     'them here: service workers need https (or this computer\'s own address)');
@@ -716,8 +726,8 @@
     window.addEventListener('resize', fitCanvas);
 
     const address = readAddress(window.location.search);
-    buildControls(address.settings || new Map());
-    listKeys(Boolean(address.settings && address.settings.get('explore')));
+    buildControls(address.settings, address.given);
+    listKeys(address.settings.get('explore') === true);
     fitCanvas();
     if (address.error) {
       fail(address.error);
@@ -725,7 +735,10 @@
     }
     const {settings, spelling, ignored} = address;
     if (ignored.length) {
-      showNote('Not used by this page, so ignored: ' + ignored.map((name) => shown(name)).join(', ') + '.');
+      // A shared link often carries a tracker's names: worth a word, no more.
+      const quiet = element('quiet');
+      quiet.textContent = 'Not used by this page, so ignored: ' + ignored.map((name) => shown(name)).join(', ') + '.';
+      quiet.hidden = false;
     }
     if (window.location.protocol === 'file:') {
       fail('The page needs to be served by a web server (any static host will do): browsers do ' +

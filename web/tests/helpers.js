@@ -153,6 +153,7 @@ function pageState(page) {
     summaryShown: !document.getElementById('summary').hidden,
     message: document.getElementById('message').textContent,
     note: document.getElementById('note').textContent,
+    quiet: document.getElementById('quiet').textContent,
     buildText: document.getElementById('build').textContent,
     figures: Object.fromEntries([...document.querySelectorAll('#figures tr')]
       .map((row) => [row.cells[0].textContent, row.cells[1].textContent])),

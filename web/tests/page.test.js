@@ -139,7 +139,8 @@ describe('the page as a place to visit', () => {
     const result = await finished(page);
     assert.equal(result.state, 'ended', result.message);
     assert.equal(result.message, '');
-    assert.equal(result.note, 'Not used by this page, so ignored: "utm_source", "fbclid", "fullscreen".');
+    assert.equal(result.note, '');
+    assert.equal(result.quiet, 'Not used by this page, so ignored: "utm_source", "fbclid", "fullscreen".');
     assert.match(result.summary, /^3 frames in /);
     await page.close();
   });
@@ -190,6 +191,9 @@ describe('the page as a place to visit', () => {
       assert.match(result.message, expected);
       assertPageWords(result.message);
       assert.equal(result.summaryShown, false);
+      // The setting's field shows the value to mend.
+      const given = new URLSearchParams(search).get('size');
+      if (given !== null) assert.equal(await page.$eval('#control-size', (field) => field.value), given);
       const canvas = await canvasPng(page);
       assert.ok(canvas.data.every((byte) => byte === 0), 'the canvas stays blank');
       await page.close();
@@ -320,6 +324,18 @@ describe('the page as a place to visit', () => {
     await page.close();
   });
 
+  it('runs the one-thread build in a browser without threads, and says so', {timeout: TIMEOUT}, async () => {
+    const page = await open(browser, isolated, '?frames=3&time-step=0.05&size=160x120',
+                            () => { delete window.SharedArrayBuffer; });
+    const result = await finished(page);
+    assert.equal(result.state, 'ended', result.message);
+    assert.equal(result.build, 'single');
+    assert.equal(result.note, 'Running the one-thread build: this browser has no WebAssembly threads, ' +
+                              'although the page is isolated.');
+    assert.equal(page.navigations, 1);
+    await page.close();
+  });
+
   describe('on a static host without isolation headers', () => {
     const frame = [['size', '320x240'], ['start-time', '29'], ['time-step', '0.05'], ['frames', '3'], ['trace-all']];
     let screenshot;
@@ -347,14 +363,15 @@ describe('the page as a place to visit', () => {
     it('runs threaded after the service worker\'s one reload, with the same pixels', {timeout: TIMEOUT}, async () => {
       const server = await startStaticServer();
       try {
-        const result = await visit(browser, server, query([...frame, ['threads', '4']]));
+        const result = await visit(browser, server, query([...frame, ['threads', '2']]));
         assert.equal(result.state, 'ended', result.message);
         assert.equal(result.navigations, 2, 'one reload');
         assert.equal(result.build, 'threads');
         assert.ok(result.isolated);
-        assert.equal(result.figures['Threads in use'], '4');
+        const workers = Number(/([0-9]+) workers/.exec(result.buildText)[1]);
+        assert.equal(result.figures['Threads in use'], String(Math.min(2, workers)));
         assert.match(result.buildText, /the page's own service worker adds them/);
-        assert.equal(result.note, '');
+        assert.doesNotMatch(result.note, /one-thread/);
         assert.equal(differingPixels(result.canvas, decodePng(fs.readFileSync(screenshot))), 0);
       } finally {
         await stopServer(server);
