@@ -74,7 +74,8 @@ soak: build
 # build-baseline-<commit>/ and runs it beside this one, taking turns, with the
 # ratios beside the table and the instructions per frame of both; PAIRS and
 # TURNS set how many one-thread runs measure the ratios again, at once on two
-# cores and taking turns on one.
+# cores and taking turns on one. A second table traces every pixel
+# (--trace-all); TRACE_ALL=0 leaves it out.
 bench: build
 	JOBS=$(JOBS) bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 

@@ -8,9 +8,12 @@
 #include "display/DisplayWindow.h"
 #include "material/Material.h"
 #include "render/FlatScene.h"
+#include "render/PixelRow.h"
 #include "render/Renderer.h"
 #include "render/RowFill.h"
 #include "render/ShadowPacket.h"
+#include "render/SurfaceColors.h"
+#include "render/ToneTable.h"
 #include "render/SimdTarget.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
@@ -229,6 +232,109 @@ void RowCentres(benchmark::State& state, SimdTarget target) {
 BENCHMARK_CAPTURE(RowCentres, sse2, SimdTarget::Sse2);
 BENCHMARK_CAPTURE(RowCentres, avx2, SimdTarget::Avx2);
 BENCHMARK_CAPTURE(RowCentres, avx512, SimdTarget::Avx512);
+
+// Sixteen camera rays of the fan at a time looking for their nearest child
+// together, on each width: 4 lanes (one ray a pass), 8 (two), 16 (four). Per ray.
+void ClosestPacket(benchmark::State& state, SimdTarget target) {
+    if (!simdTargetSupported(target)) {
+        state.SkipWithError("this processor lacks the target");
+        return;
+    }
+    const DemoRoom room;
+    FlatScene flat;
+    flat.build(room.world);
+    flat.setSimdTarget(target);
+    const std::vector<Ray> rays = cameraFan();
+    std::vector<Vector4> directions;
+    for (const Ray& ray : rays) directions.push_back(ray.direction);
+    FlatScene::OriginTerms terms;
+    flat.prepareOrigin(0, rays[0].origin, terms);
+    FlatScene::Hit hits[closestPacketSize];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        flat.closestHits(0, rays[0], &directions[(i++ & 63) * closestPacketSize],
+                         closestPacketSize, terms, hits);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * closestPacketSize);
+}
+BENCHMARK_CAPTURE(ClosestPacket, sse2_4_lanes, SimdTarget::Sse2);
+BENCHMARK_CAPTURE(ClosestPacket, avx2_8_lanes, SimdTarget::Avx2);
+BENCHMARK_CAPTURE(ClosestPacket, avx512_16_lanes, SimdTarget::Avx512);
+
+// A row of 640 midpoints at the finest step, from neighbours that all agree,
+// on each target. Per point.
+void RowMidpoints(benchmark::State& state, SimdTarget target) {
+    if (!simdTargetSupported(target)) {
+        state.SkipWithError("this processor lacks the target");
+        return;
+    }
+    const RowFill fill = rowFill(target);
+    constexpr std::uint32_t points = 640;
+    const DemoRoom room;
+    std::vector<SampleRecord> row(points * 2 + 1);
+    for (std::uint32_t x = 0; x < row.size(); ++x) {
+        SampleRecord& s = row[x];
+        s.color = {0.3f + 0.0001f * static_cast<float>(x), 0.2f, 0.1f, 0.0f};
+        s.object = &room.world;
+        s.u = static_cast<float>(x);
+        s.v = 7.0f;
+    }
+    for (auto _ : state) {
+        for (std::uint32_t first = 0; first < points; first += rowFillMaxPoints) {
+            const std::size_t x = 1 + std::size_t{first} * 2;
+            benchmark::DoNotOptimize(
+                fill.midpoints(&row[x - 1], &row[x + 1], &row[x], 2, rowFillMaxPoints));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * points);
+}
+BENCHMARK_CAPTURE(RowMidpoints, sse2, SimdTarget::Sse2);
+BENCHMARK_CAPTURE(RowMidpoints, avx2, SimdTarget::Avx2);
+BENCHMARK_CAPTURE(RowMidpoints, avx512, SimdTarget::Avx512);
+
+// The output pass on a row of 640 samples of two plain surfaces, a secondary
+// one on every other run of 40, on each target (AVX-512 with and without its
+// byte lookups). Per pixel.
+void PixelRow(benchmark::State& state, SimdTarget target, bool byteLookups) {
+    if (!simdTargetSupported(target) || (byteLookups && !avx512ByteLookupsSupported())) {
+        state.SkipWithError("this processor lacks the target");
+        return;
+    }
+    const PixelRowWriter write = pixelRowWriter(target, byteLookups);
+    const DemoRoom room;
+    FlatScene flat;
+    flat.build(room.world);
+    SurfaceColors surfaces;
+    surfaces.build(flat);
+    ToneTable tone;
+    tone.build(1.3f, 2.2f);
+    constexpr std::uint32_t count = 640;
+    std::vector<SampleRecord> row(count);
+    for (std::uint32_t x = 0; x < count; ++x) {
+        SampleRecord& s = row[x];
+        s.color = {0.3f + 0.001f * static_cast<float>(x % 97), 0.6f, 0.2f, 0.0f};
+        s.object = flat.object(1 + (x / 160) % 2);
+        s.u = static_cast<float>(x);
+        s.v = 7.0f;
+        if ((x / 40) % 2 == 1) {
+            s.secondaryObject = flat.object(10);
+            s.secondaryColor = {0.2f, 0.1f, 0.05f, 0.0f};
+        }
+    }
+    std::vector<Color4> colors(count);
+    std::vector<std::uint32_t> pixels(count);
+    for (auto _ : state) {
+        write(row.data(), count, surfaces, tone, colors.data(), pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+}
+BENCHMARK_CAPTURE(PixelRow, sse2_4_lanes, SimdTarget::Sse2, false);
+BENCHMARK_CAPTURE(PixelRow, avx2_8_lanes, SimdTarget::Avx2, false);
+BENCHMARK_CAPTURE(PixelRow, avx512_16_lanes, SimdTarget::Avx512, false);
+BENCHMARK_CAPTURE(PixelRow, avx512_16_lanes_byte_lookups, SimdTarget::Avx512, true);
 
 void CameraRay(benchmark::State& state) {
     ptc::KitSettings kit;

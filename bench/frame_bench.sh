@@ -23,6 +23,11 @@
 # and a third time from TURNS (default 10; 0 leaves them out) runs of each
 # program taking turns on one core, written to frame_bench_turns.csv.
 #
+# A second, shorter table gives the render step of the same frames traced
+# throughout (--trace-all), on one thread and on every core, beside the
+# baseline's, written to frame_bench_trace_all.csv (TRACE_ALL=0 leaves it
+# out).
+#
 # FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
 # (default 3) rounds that take turns: on a shared machine whose speed drifts
 # over minutes, each ratio then compares runs made close together, and each
@@ -80,9 +85,11 @@ for ((t = 1; t < cores; t *= 2)); do thread_counts+=("$t"); done
 thread_counts+=("$cores")
 
 # One round's summary line: `run size threads [program data]`.
+# modeArgs: the rendering mode's options (none for the adaptive demo).
+modeArgs=()
 run() {
     "${3:-$program}" --headless --frames "$perRound" --time-step "$step" --size "$1" \
-        --threads "$2" --data "${4:-$data}" --stats 2>/dev/null
+        --threads "$2" --data "${4:-$data}" --stats "${modeArgs[@]}" 2>/dev/null
 }
 # The frame and render medians of a summary line.
 frameMedian() { sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
@@ -268,6 +275,56 @@ if [[ -n $baselineBuild ]]; then
     for size in "${sizes[@]}"; do
         echo "$size, one thread: the render step takes ${renderRatio[$size]} of the baseline's time"
     done
+fi
+
+# The same frames traced throughout (--trace-all: every pixel a camera ray,
+# nothing interpolated), on one thread and on every core, the baseline taking
+# turns as above: the cost of a traced point, which the adaptive demo hides.
+# TRACE_ALL=0 leaves it out.
+if [[ ${TRACE_ALL:-1} != 0 ]]; then
+    traceCsv="$out/frame_bench_trace_all.csv"
+    echo "size,threads,render_median_ms,baseline_render_median_ms,render_ratio" >"$traceCsv"
+    modeArgs=(--trace-all)
+    echo "--trace-all:"
+    printf '%-10s %8s %12s %9s %12s %7s\n' size threads "render ms" speed-up "base render" ratio
+    declare -A traceRatio=()
+    for size in "${sizes[@]}"; do
+        traceSingle=""
+        for threads in 1 "$cores"; do
+            mineRounds=() theirsRounds=()
+            for ((round = 0; round < rounds; round++)); do
+                if [[ -n $baselineBuild && $((round % 2)) -eq 1 ]]; then
+                    baseLine=$(summary "$size" "$threads" "$baselineProgram" "$baselineData")
+                    theirsRounds+=("$(renderMedian "$baseLine")")
+                fi
+                line=$(summary "$size" "$threads")
+                mineRounds+=("$(renderMedian "$line")")
+                if [[ -n $baselineBuild && $((round % 2)) -eq 0 ]]; then
+                    baseLine=$(summary "$size" "$threads" "$baselineProgram" "$baselineData")
+                    theirsRounds+=("$(renderMedian "$baseLine")")
+                fi
+            done
+            render=$(medianOf "${mineRounds[@]}")
+            [[ -n $traceSingle ]] || traceSingle=$render
+            speedup=$(awk -v s="$traceSingle" -v m="$render" 'BEGIN { printf "%.2f", s / m }')
+            baseRender="" rRatio=""
+            if [[ -n $baselineBuild ]]; then
+                baseRender=$(medianOf "${theirsRounds[@]}")
+                rRatio=$(awk -v a="$render" -v b="$baseRender" 'BEGIN { printf "%.2f", a / b }')
+                ((threads != 1)) || traceRatio[$size]=$rRatio
+            fi
+            printf '%-10s %8s %12s %9s %12s %7s\n' "$size" "$threads" "$render" "$speedup" \
+                "${baseRender:--}" "${rRatio:--}"
+            echo "$size,$threads,$render,$baseRender,$rRatio" >>"$traceCsv"
+        done
+    done
+    modeArgs=()
+    if [[ -n $baselineBuild ]]; then
+        for size in "${sizes[@]}"; do
+            echo "$size, one thread, --trace-all: the render step takes ${traceRatio[$size]} of" \
+                "the baseline's time (adaptive: ${renderRatio[$size]})"
+        done
+    fi
 fi
 
 # The one-thread ratios once more, in pairs: both programs at once, each on a

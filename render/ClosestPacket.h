@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/Maths.h"
+#include "render/KernelTargets.h"
 #include "render/ObjectBlocks.h"
-#include "render/SimdTarget.h"
 
 // Up to this many camera rays (which share their origin) look for their
 // nearest child of a family together, as the shadow rays of a point do.
@@ -20,22 +20,22 @@ struct ClosestChild {
 
 // For each of the `count` rays (1 to closestPacketSize) leaving the point the
 // terms were prepared for, in the unit directions given, the nearest child:
-// of two equally near the earlier in the family. Lane for lane the same
-// operations as the four-lane walk, which the flat scene also takes for a
-// single ray, so the same bits on every target.
+// of two equally near the earlier in the family. A ray to each quarter of the
+// lanes, each lane the same operations, so the same bits on every target; the
+// flat scene takes the base one for a single ray.
 using ClosestPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
                                    const Vector4* directions, std::uint32_t count,
                                    ClosestChild* out);
 
-// The walk built for the target, which this processor must run.
-ClosestPacketWalk closestPacketWalk(SimdTarget target);
+KESTONIA_KERNEL_FOR_EACH_TARGET(void closestPacketWalk(const FamilyBlocks& blocks,
+                                                       const BlockOriginTerms& terms,
+                                                       const Vector4* directions,
+                                                       std::uint32_t count, ClosestChild* out);)
 
-void closestPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                           const Vector4* directions, std::uint32_t count, ClosestChild* out);
-void closestPacketWalkAvx2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                           const Vector4* directions, std::uint32_t count, ClosestChild* out);
-void closestPacketWalkAvx512(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                             const Vector4* directions, std::uint32_t count, ClosestChild* out);
+// The walk built for the target, which this processor must run.
+inline ClosestPacketWalk closestPacketWalk(SimdTarget target) {
+    return KESTONIA_KERNEL(target, closestPacketWalk);
+}
 
 // The nearest of a block's hit lanes, taken into `best` by the rule of the
 // walk entry by entry: nearer, or as near and earlier in the family.

@@ -120,22 +120,25 @@ void FlatScene::fillOriginTerms(const Family& family, const Vector4& origin,
     for (std::uint32_t i = 0; i < family.sphereBlockCount; ++i) {
         const SphereBlock& block = sphereBlocks[family.firstSphereBlock + i];
         OriginTerms::SphereTerms& t = terms.spheres[i];
-        t.vx = _mm_sub_ps(_mm_load_ps(block.x), ox);
-        t.vy = _mm_sub_ps(_mm_load_ps(block.y), oy);
-        t.vz = _mm_sub_ps(_mm_load_ps(block.z), oz);
+        const __m128 vx = _mm_sub_ps(_mm_load_ps(block.x), ox);
+        const __m128 vy = _mm_sub_ps(_mm_load_ps(block.y), oy);
+        const __m128 vz = _mm_sub_ps(_mm_load_ps(block.z), oz);
         const __m128 vw = _mm_sub_ps(_mm_load_ps(block.w), ow);
-        t.centreDistanceSquared = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(t.vx, t.vx), _mm_mul_ps(t.vy, t.vy)),
-                       _mm_mul_ps(t.vz, t.vz)),
-            _mm_mul_ps(vw, vw));
+        _mm_store_ps(t.vx, vx);
+        _mm_store_ps(t.vy, vy);
+        _mm_store_ps(t.vz, vz);
+        _mm_store_ps(t.centreDistanceSquared,
+                     _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)),
+                                           _mm_mul_ps(vz, vz)),
+                                _mm_mul_ps(vw, vw)));
     }
     for (std::uint32_t i = 0; i < family.planeBlockCount; ++i) {
         const PlaneBlock& block = planeBlocks[family.firstPlaneBlock + i];
-        terms.planeOffsets[i] = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(block.x), ox),
-                                  _mm_mul_ps(_mm_load_ps(block.y), oy)),
-                       _mm_mul_ps(_mm_load_ps(block.z), oz)),
-            _mm_mul_ps(_mm_load_ps(block.w), ow));
+        _mm_store_ps(terms.planes[i].offsets,
+                     _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(block.x), ox),
+                                                      _mm_mul_ps(_mm_load_ps(block.y), oy)),
+                                           _mm_mul_ps(_mm_load_ps(block.z), oz)),
+                                _mm_mul_ps(_mm_load_ps(block.w), ow)));
     }
 }
 
@@ -162,7 +165,7 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
         // The four-lane walk of a packet of one ray: the nearer wins, and of
         // two equally near the earlier in the list, as entry by entry.
         ClosestChild best;
-        closestPacketWalkSse2(blocksOf(family), *terms, &ray.direction, 1, &best);
+        simd_sse2::closestPacketWalk(blocksOf(family), *terms, &ray.direction, 1, &best);
         if (best.slot != ClosestChild::none) nearest = {entry.firstChild + best.slot, best.distance};
         return nearest;
     }
@@ -271,7 +274,7 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
         }
         one.active = 1;
         ShadowCrossings crossings;
-        shadowPacketWalkSse2(blocksOf(family), *terms, one, &crossings);
+        simd_sse2::shadowPacketWalk(blocksOf(family), *terms, one, &crossings);
         return crossedProduct(entry, ray, crossings.crossed, crossings.distances);
     }
     const Node end = entry.firstChild + entry.childCount;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/KernelTargets.h"
 #include "render/SampleRecord.h"
-#include "render/SimdTarget.h"
 
 // The agreement tests and fills of one refinement step along a row: up to
 // rowFillMaxPoints points, `stride` records apart, each filled from its
@@ -18,29 +18,22 @@ inline constexpr std::uint32_t rowFillMaxPoints = 64;
 
 struct RowFill {
     // Point k between a[k * stride] and b[k * stride], into target[k * stride].
-    std::uint64_t (*midpoints)(const SampleRecord* a, const SampleRecord* b,
-                               SampleRecord* target, std::size_t stride, std::uint32_t count);
+    std::uint64_t (*midpoints)(const SampleRecord* a, const SampleRecord* b, SampleRecord* target,
+                               std::size_t stride, std::uint32_t count);
     // Point k from the four around it, into target[k * stride].
     std::uint64_t (*centres)(const SampleRecord* left, const SampleRecord* right,
                              const SampleRecord* above, const SampleRecord* below,
                              SampleRecord* target, std::size_t stride, std::uint32_t count);
 };
 
-// The fills built for the target, which this processor must run.
-RowFill rowFill(SimdTarget target);
+KESTONIA_KERNEL_FOR_EACH_TARGET(
+    std::uint64_t fillMidpoints(const SampleRecord* a, const SampleRecord* b, SampleRecord* target,
+                                std::size_t stride, std::uint32_t count);
+    std::uint64_t fillCentres(const SampleRecord* left, const SampleRecord* right,
+                              const SampleRecord* above, const SampleRecord* below,
+                              SampleRecord* target, std::size_t stride, std::uint32_t count);)
 
-std::uint64_t fillMidpointsSse2(const SampleRecord* a, const SampleRecord* b,
-                                SampleRecord* target, std::size_t stride, std::uint32_t count);
-std::uint64_t fillCentresSse2(const SampleRecord* left, const SampleRecord* right,
-                              const SampleRecord* above, const SampleRecord* below,
-                              SampleRecord* target, std::size_t stride, std::uint32_t count);
-std::uint64_t fillMidpointsAvx2(const SampleRecord* a, const SampleRecord* b,
-                                SampleRecord* target, std::size_t stride, std::uint32_t count);
-std::uint64_t fillCentresAvx2(const SampleRecord* left, const SampleRecord* right,
-                              const SampleRecord* above, const SampleRecord* below,
-                              SampleRecord* target, std::size_t stride, std::uint32_t count);
-std::uint64_t fillMidpointsAvx512(const SampleRecord* a, const SampleRecord* b,
-                                  SampleRecord* target, std::size_t stride, std::uint32_t count);
-std::uint64_t fillCentresAvx512(const SampleRecord* left, const SampleRecord* right,
-                                const SampleRecord* above, const SampleRecord* below,
-                                SampleRecord* target, std::size_t stride, std::uint32_t count);
+// The fills built for the target, which this processor must run.
+inline RowFill rowFill(SimdTarget target) {
+    return {KESTONIA_KERNEL(target, fillMidpoints), KESTONIA_KERNEL(target, fillCentres)};
+}

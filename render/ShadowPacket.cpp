@@ -1,55 +1,72 @@
+// Built once per target: see KernelBegin.h.
 #include "render/ShadowPacket.h"
 
 #include <bit>
 
 #include "scene/HitRecord.h"
 
+#include "render/KernelBegin.h"
+#include "render/BlockDistances.h"
+
+namespace KESTONIA_KERNEL_NS {
+
 namespace {
 
-void record(ShadowCrossings& out, int hits, const float* distances, const std::uint32_t* slots) {
+constexpr std::uint32_t raysPerPass = lanes / 4;
+static_assert(shadowPacketSize % raysPerPass == 0);
+
+// The hit lanes of a pass's rays (a quarter each) into their crossings.
+inline void record(ShadowCrossings* out, unsigned hits, vfloat d, const std::uint32_t* slots) {
+    alignas(64) float distances[lanes];
+    d.store(distances);
     for (; hits != 0; hits &= hits - 1) {
-        const int lane = std::countr_zero(static_cast<unsigned>(hits));
-        out.crossed |= std::uint64_t{1} << slots[lane];
-        out.distances[slots[lane]] = distances[lane];
+        const int lane = std::countr_zero(hits);
+        ShadowCrossings& ray = out[lane / 4];
+        const std::uint32_t slot = slots[lane % 4];
+        ray.crossed |= std::uint64_t{1} << slot;
+        ray.distances[slot] = distances[lane];
     }
 }
 
 }  // namespace
 
-// One ray at a time, four lanes: the base every other walk is checked against.
-void shadowPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                          const ShadowRays& rays, ShadowCrossings* out) {
-    const __m128 epsilon = _mm_set1_ps(hitEpsilon);
-    for (unsigned active = rays.active; active != 0; active &= active - 1) {
-        const int r = std::countr_zero(active);
-        ShadowCrossings& crossings = out[r];
-        crossings.crossed = 0;
-        const __m128 dx = _mm_set1_ps(rays.x[r]);
-        const __m128 dy = _mm_set1_ps(rays.y[r]);
-        const __m128 dz = _mm_set1_ps(rays.z[r]);
-        const __m128 limit = _mm_set1_ps(rays.limit[r]);
-        // A block's lanes crossed between the offset and the light.
-        const auto take = [&](__m128 d, int lanes, const std::uint32_t* slots) {
-            const int hits =
-                _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(epsilon, d), _mm_cmplt_ps(d, limit))) &
-                lanes;
-            if (hits == 0) return;
-            alignas(16) float distances[4];
-            _mm_store_ps(distances, d);
-            record(crossings, hits, distances, slots);
-        };
-        forEachBlock(blocks, terms, dx, dy, dz, take);
+void shadowPacketWalk(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
+                      const ShadowRays& rays, ShadowCrossings* out) {
+    const vfloat epsilon = vfloat::broadcast(hitEpsilon);
+    for (std::uint32_t r = 0; r < shadowPacketSize; r += raysPerPass) {
+        const unsigned pass = rays.active >> r & ((1u << raysPerPass) - 1);
+        if (pass == 0) continue;
+        // Only the lanes of the rays to walk count.
+        unsigned walked = 0;
+        for (unsigned bits = pass; bits != 0; bits &= bits - 1) {
+            const int k = std::countr_zero(bits);
+            walked |= 0xfu << (4 * k);
+            out[r + k].crossed = 0;
+        }
+        const vfloat dx = vfloat::quarters(rays.x + r);
+        const vfloat dy = vfloat::quarters(rays.y + r);
+        const vfloat dz = vfloat::quarters(rays.z + r);
+        const vfloat limit = vfloat::quarters(rays.limit + r);
+        for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
+            const SphereBlock& block = blocks.spheres[i];
+            const unsigned blockLanes = block.lanes * inEveryQuarter<vfloat>(0x1u) & walked;
+            vfloat d;
+            if (!sphereBlockDistances(block, terms.spheres[i], blockLanes, dx, dy, dz, d)) continue;
+            const unsigned hits = ((epsilon < d) & (d < limit)).bits() & blockLanes;
+            if (hits == 0) continue;
+            record(out + r, hits, d, block.slot);
+        }
+        for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
+            const PlaneBlock& block = blocks.planes[i];
+            const unsigned blockLanes = block.lanes * inEveryQuarter<vfloat>(0x1u) & walked;
+            const vfloat d = planeBlockDistances(block, terms.planes[i], dx, dy, dz);
+            const unsigned hits = ((epsilon < d) & (d < limit)).bits() & blockLanes;
+            if (hits == 0) continue;
+            record(out + r, hits, d, block.slot);
+        }
     }
 }
 
-ShadowPacketWalk shadowPacketWalk(SimdTarget target) {
-#if defined(__x86_64__)
-    switch (target) {
-        case SimdTarget::Sse2: return &shadowPacketWalkSse2;
-        case SimdTarget::Avx2: return &shadowPacketWalkAvx2;
-        case SimdTarget::Avx512: return &shadowPacketWalkAvx512;
-    }
-#endif
-    (void)target;
-    return &shadowPacketWalkSse2;
-}
+}  // namespace KESTONIA_KERNEL_NS
+
+#include "render/KernelEnd.h"

@@ -3,15 +3,16 @@
 #include <cstdint>
 
 #include "core/Maths.h"
+#include "render/KernelTargets.h"
 #include "render/ObjectBlocks.h"
-#include "render/SimdTarget.h"
 
 // Up to this many shadow rays of one point go through a family's blocks
 // together, sharing the walk's set-up: as many lanes as the widest target has
 // (four rays of four blocks' lanes each in 512 bits).
 inline constexpr std::uint32_t shadowPacketSize = 4;
 
-// Which children of a family one shadow ray crosses before its light, and where.
+// Which children of a family one shadow ray crosses before its light, and
+// where.
 struct ShadowCrossings {
     // A bit per child, by its place in the family.
     std::uint64_t crossed;
@@ -36,19 +37,19 @@ struct ShadowRays {
 
 // For each active ray leaving the point the terms were prepared for, the
 // children it crosses between the hit threshold and its limit, into out[i];
-// the others' crossings are left alone. Lane for lane the same operations as
-// the four-lane walk, which the flat scene also takes for a single ray, so
-// the same bits on every target.
+// the others' crossings are left alone. A ray to each quarter of the lanes
+// (one on the base target, two on AVX2, four on AVX-512), each lane the same
+// operations, so the same bits on every target; the flat scene takes the
+// base one for a single ray.
 using ShadowPacketWalk = void (*)(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
                                   const ShadowRays& rays, ShadowCrossings* out);
 
-// The walk built for the target, which this processor must run.
-ShadowPacketWalk shadowPacketWalk(SimdTarget target);
+KESTONIA_KERNEL_FOR_EACH_TARGET(void shadowPacketWalk(const FamilyBlocks& blocks,
+                                                      const BlockOriginTerms& terms,
+                                                      const ShadowRays& rays,
+                                                      ShadowCrossings* out);)
 
-// Each target's own walk; the wide ones exist only in x86 builds.
-void shadowPacketWalkSse2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                          const ShadowRays& rays, ShadowCrossings* out);
-void shadowPacketWalkAvx2(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                          const ShadowRays& rays, ShadowCrossings* out);
-void shadowPacketWalkAvx512(const FamilyBlocks& blocks, const BlockOriginTerms& terms,
-                            const ShadowRays& rays, ShadowCrossings* out);
+// The walk built for the target, which this processor must run.
+inline ShadowPacketWalk shadowPacketWalk(SimdTarget target) {
+    return KESTONIA_KERNEL(target, shadowPacketWalk);
+}

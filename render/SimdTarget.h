@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-// The vector instruction sets the renderer's packet walks are built for. The
+// The vector instruction sets the renderer's kernels are built for. The
 // 128-bit one is the base every x86-64 processor has (and what the browser's
 // build translates into WebAssembly's 128-bit SIMD); the wider ones are
 // chosen at run time on processors that have them. Every target gives the
@@ -12,8 +12,8 @@ enum class SimdTarget { Sse2, Avx2, Avx512 };
 
 // Marks a function built for a wider target than the rest of its file, which
 // stays at the base, so that nothing the file shares with others needs more.
+// (The kernels are built whole for each target instead: KernelBegin.h.)
 #define KESTONIA_AVX2 __attribute__((target("avx2")))
-#define KESTONIA_AVX512 __attribute__((target("avx512f")))
 // AVX-512 with its byte instructions, which not every AVX-512 processor has.
 #define KESTONIA_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 

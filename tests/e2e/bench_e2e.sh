@@ -44,6 +44,13 @@ awk -F, -v n="$(nproc)" 'NR > 1 { split($3, v, " "); if ($2 != n || length(v) !=
     "$shares" || fail "shares rows: $(cat "$shares")"
 [[ $(grep -c "each round's against the ceiling measured beside it" "$work/table") -eq 3 ]] ||
     fail "no share lines printed: $(tail -5 "$work/table")"
+# The traced-throughout table: one thread and every core at each size.
+trace=$work/frame_bench_trace_all.csv
+[[ $(head -1 "$trace") == "size,threads,render_median_ms,baseline_render_median_ms,render_ratio" ]] ||
+    fail "trace-all CSV header: $(head -1 "$trace")"
+awk -F, -v n="$(nproc)" 'NR > 1 { if (($2 != 1 && $2 != n) || $3 <= 0) bad = 1; rows++ }
+        END { exit bad || rows != 6 }' "$trace" || fail "trace-all rows: $(cat "$trace")"
+grep -q "^--trace-all:" "$work/table" || fail "no trace-all table printed"
 
 # A round whose runs at once come out faster than its run alone (a host
 # whose load changed within it) gets the warning. The stand-in's first

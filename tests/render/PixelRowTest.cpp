@@ -69,6 +69,12 @@ struct Surfaces {
     ToneTable tone;
 };
 
+// The rules every writer follows, one pixel at a time.
+void writeOneByOne(const SampleRecord* samples, std::uint32_t count, const SurfaceColors& surfaces,
+                   const ToneTable& tone, Color4*, std::uint32_t* pixels) {
+    writePixelsOneByOne(samples, 0, count, surfaces, tone, pixels);
+}
+
 std::vector<std::uint32_t> written(PixelRowWriter write, const std::vector<SampleRecord>& row,
                                    const Surfaces& surfaces) {
     std::vector<Color4> scratch(row.size());
@@ -78,10 +84,11 @@ std::vector<std::uint32_t> written(PixelRowWriter write, const std::vector<Sampl
     return pixels;
 }
 
-// Every target's writer gives the base one's bytes, for rows whose groups
-// of eight show one surface, two, none, an asked material, a secondary
+// Every target's writer gives the bytes of the pixels one by one (AVX-512's
+// with and without its byte lookups), for rows whose groups show one
+// surface, two, none, an asked material, a secondary
 // surface or not, and colours and coordinates out of every range.
-TEST(PixelRow, EveryTargetWritesTheBaseTargetsBytes) {
+TEST(PixelRow, EveryTargetWritesThePixelsOneByOne) {
     const Surfaces surfaces;
     const SceneObject* brick = surfaces.object(1);
     const SceneObject* wood = surfaces.object(2);
@@ -99,7 +106,7 @@ TEST(PixelRow, EveryTargetWritesTheBaseTargetsBytes) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_real_distribution<float> wide(-40.0f, 40.0f);
     const SceneObject* const kinds[] = {brick, wood, striped, plain, nullptr};
-    for (std::uint32_t count : {1u, 7u, 8u, 9u, 16u, 203u, 640u}) {
+    for (std::uint32_t count : {1u, 3u, 4u, 7u, 8u, 9u, 16u, 17u, 33u, 203u, 640u}) {
         for (int layout = 0; layout < 4; ++layout) {
             std::vector<SampleRecord> row(count);
             for (std::uint32_t x = 0; x < count; ++x) {
@@ -120,10 +127,14 @@ TEST(PixelRow, EveryTargetWritesTheBaseTargetsBytes) {
                 if (x % 31 == 5) s.secondaryColor.b = odd[(x / 3) % 8];
                 if (x % 37 == 2) s.u = odd[(x / 5) % 8];
             }
-            const std::vector<std::uint32_t> base = written(writePixelRowSse2, row, surfaces);
+            const std::vector<std::uint32_t> base = written(writeOneByOne, row, surfaces);
             for (SimdTarget target : supportedSimdTargets()) {
-                EXPECT_EQ(written(pixelRowWriter(target), row, surfaces), base)
+                EXPECT_EQ(written(pixelRowWriter(target, false), row, surfaces), base)
                     << simdTargetName(target) << ", " << count << " pixels, layout " << layout;
+            }
+            if (avx512ByteLookupsSupported()) {
+                EXPECT_EQ(written(pixelRowWriter(SimdTarget::Avx512, true), row, surfaces), base)
+                    << "avx512 byte lookups, " << count << " pixels, layout " << layout;
             }
         }
     }
