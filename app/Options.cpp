@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+#include "app/BenchmarkWorkload.h"
+#include "app/FrameChecksum.h"
 #include "app/HelpFormatter.h"
 #include "app/InputScript.h"
 #include "app/OutputFile.h"
@@ -419,6 +421,7 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
 #ifdef __EMSCRIPTEN__
+        (void)groupLimit;
         // What the browser build can use is the page's memory, which grows up
         // to the program's limit, whatever the machine has.
         const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
@@ -528,12 +531,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                    "and its fallback")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
-    app.add_option("--threads", options.threads,
+    std::string threads;
+    app.add_option("--threads", threads,
                    "Threads that share each frame, 0 to " + std::to_string(maxThreads) +
                        " (default 0: one per hardware thread); more threads than cores work "
-                       "but only take turns")
+                       "but only take turns. With --benchmark, sweep: 1, 2, 4, ... and every "
+                       "hardware thread")
         ->type_name("N")
-        ->check(validator(checkThreads));
+        ->check(validator([](std::string& text) {
+            return text == "sweep" ? std::string() : checkThreads(text);
+        }));
     app.add_flag("--trace-all", options.traceAll,
                  "Trace every pixel instead of interpolating between agreeing samples "
                  "(the exact picture, for comparison)")
@@ -551,9 +558,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string simd = "auto";
     app.add_option("--simd", simd,
                    "Vector instructions of the renderer: auto (default: the widest this "
-                   "processor has), sse2, avx2 or avx512; the picture is the same for each")
+                   "processor has), sse2, avx2 or avx512; the picture is the same for each. "
+                   "With --benchmark, all: each target this processor has")
         ->type_name("TARGET")
-        ->check(validator([](std::string& text) { return simdOptionProblem(text); }));
+        ->check(validator([](std::string& text) {
+            return text == "all" ? std::string() : simdOptionProblem(text);
+        }));
 
     app.add_flag("--explore", options.explore,
                  "Fly the camera with the keys and the mouse, pause and step the clock, switch "
@@ -573,6 +583,48 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                  "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
                       ->type_name("FILE");
 
+    // The benchmark: a fixed workload measured, checked and reported.
+    std::string benchmark;
+    std::string format;
+    std::string output;
+    std::string expectChecksum;
+    auto* benchmarkOption =
+        app.add_option("--benchmark", benchmark,
+                       "Measure the demo's flight offscreen and exit: NAME is 640x480, "
+                       "1920x1080 (default) or 3840x2160; --threads, --simd, --trace-all and "
+                       "--size apply (the last two make a workload of their own). Prints one "
+                       "summary line; exit code 3 when the pictures' checksum is not the "
+                       "expected one")
+            ->type_name("[NAME]")
+            ->expected(0, 1)
+            ->check(validator([](std::string& text) {
+                return text.empty() ? std::string() : benchmarkWorkloadProblem(text);
+            }));
+    app.add_option("--format", format,
+                   "With --benchmark, also write the whole result, with the machine and the "
+                   "program, as json or csv (to stdout, the summary line then to stderr)")
+        ->type_name("FORMAT")
+        ->check(validator([](std::string& text) {
+            return text == "json" || text == "csv"
+                       ? std::string()
+                       : "expected json or csv, got " + echoed(text);
+        }));
+    auto* outputOption =
+        app.add_option("--output", output,
+                       "With --format, write the result to FILE instead of stdout (under a "
+                       "temporary name beside it, renamed when complete)")
+            ->type_name("FILE")
+            ->check(validator([](std::string& text) { return OutputFile::targetProblem(text); }));
+    app.add_option("--expect-checksum", expectChecksum,
+                   "With --benchmark, the checksum the pictures must give (16 hex digits) "
+                   "instead of the program's own, e.g. one from another machine for a --size "
+                   "workload")
+        ->type_name("HEX")
+        ->check(validator([](std::string& text) {
+            std::uint64_t value = 0;
+            return parseChecksum(text, value) ? std::string()
+                                              : "expected 16 hex digits, got " + echoed(text);
+        }));
     // What a person using the demo sets for a view of their own.
     std::string camera;
     auto* cameraOption =
@@ -647,6 +699,72 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         return {std::nullopt, 2};
     }
 
+    if (threads == "sweep") {
+        options.threadSweep = true;
+    } else if (!threads.empty()) {
+        options.threads = static_cast<std::uint32_t>(*wholeNumber(threads));
+    }
+    options.simdSweep = simd == "all";
+    if (benchmarkOption->count() > 0) {
+        // The workload fixes the frames, the clock and what is drawn.
+        const std::pair<bool, const char*> excluded[] = {
+            {framesOption->count() > 0, "--frames"},   {step->count() > 0, "--time-step"},
+            {!screenshot.empty(), "--screenshot"},     {!record.empty(), "--record"},
+            {options.explore, "--explore"},            {!view.empty(), "--view"},
+            {input->count() > 0, "--input"},           {options.fullscreen, "--fullscreen"},
+            {options.stats, "--stats"},                {cameraOption->count() > 0, "--camera"},
+            {options.supersample != 1, "--supersample"}, {maxFpsOption->count() > 0, "--max-fps"},
+            {options.vsync, "--vsync"},                {!overlay.empty(), "--overlay"},
+        };
+        for (const auto& [given, name] : excluded) {
+            if (!given) continue;
+            err << "kestonia: --benchmark cannot be combined with " << name
+                << " (the workload fixes its frames, clock and picture) (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        if (options.simdSweep && options.threadSweep) {
+            err << "kestonia: --simd all and --threads sweep cannot be combined (see kestonia "
+                   "--help)\n";
+            return {std::nullopt, 2};
+        }
+        if (outputOption->count() > 0 && format.empty()) {
+            err << "kestonia: --output needs --format json or csv (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        options.benchmark = benchmark;
+        options.headless = true;
+        if (!format.empty()) options.benchmarkFormat = format;
+        if (!output.empty()) options.benchmarkOutput = output;
+        if (!expectChecksum.empty()) {
+            std::uint64_t value = 0;
+            parseChecksum(expectChecksum, value);
+            options.expectChecksum = value;
+        }
+        if (size.empty()) {
+            const BenchmarkWorkload workload = *benchmarkWorkloadNamed(
+                benchmark.empty() ? std::string(defaultBenchmarkWorkload) : benchmark);
+            const std::string problem =
+                pictureSizeProblem(workload.width, workload.height, threadCount(options),
+                                   PictureExtras{.headless = true}, machineMemoryBytes());
+            if (!problem.empty()) {
+                err << "kestonia: --benchmark: " << problem << " (see kestonia --help)\n";
+                return {std::nullopt, 2};
+            }
+        }
+    } else {
+        const std::pair<bool, const char*> needed[] = {
+            {options.simdSweep, "--simd all"},
+            {options.threadSweep, "--threads sweep"},
+            {outputOption->count() > 0, "--output"},
+            {!format.empty(), "--format"},
+            {!expectChecksum.empty(), "--expect-checksum"},
+        };
+        for (const auto& [given, name] : needed) {
+            if (!given) continue;
+            err << "kestonia: " << name << " needs --benchmark (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+    }
     if (!size.empty()) {
         // The validator has bounded both sides, so they fit the window's type.
         const SizeText parsed = *readSize(size);
@@ -709,7 +827,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         }
         options.record = record;
     }
-    options.simd = simdOptionTarget(simd);
+    options.simd = options.simdSweep ? std::nullopt : simdOptionTarget(simd);
     if (cameraOption->count() > 0) {
         std::string problem;
         options.camera = parseCameraPlacement(camera, problem);

@@ -54,6 +54,21 @@ struct Options {
     // widest the processor has.
     std::optional<SimdTarget> simd;
 
+    // --benchmark [NAME]: run the named workload (empty: the default one)
+    // and report it instead of the demo.
+    std::optional<std::string> benchmark;
+    // --format: the benchmark's report, "json" or "csv"; "text": the summary
+    // line alone.
+    std::string benchmarkFormat = "text";
+    // --output: the file the report goes to instead of stdout.
+    std::optional<std::filesystem::path> benchmarkOutput;
+    // --expect-checksum: the checksum the workload must give, instead of the
+    // program's own.
+    std::optional<std::uint64_t> expectChecksum;
+    // --simd all, --threads sweep: the benchmark on every vector target the
+    // processor has, or on 1, 2, 4, ... and every hardware thread.
+    bool simdSweep = false;
+    bool threadSweep = false;
     // Set: where the explorer starts, or where the plain demo's camera stays.
     std::optional<CameraPlacement> camera;
     Overlay overlay = Overlay::All;
@@ -122,13 +137,14 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
                                const PictureExtras& extras, std::uint64_t memoryBytes,
                                bool groupLimit = false);
 
-inline constexpr std::uint32_t maxTextScale = 8;
-
 // The fixed clock's limits. The animation repeats its flight in a period,
 // so any reading gives a picture; the start is bounded to what a person can
 // mean (about 31 years either way), where a double still tells frames apart.
 inline constexpr double maxStartTime = 1e9;
 inline constexpr double maxTimeStep = 1e20;
+
+// The overlays' text is enlarged at most this many times.
+inline constexpr std::uint32_t maxTextScale = 8;
 
 // The number of threads a run uses: the option's, or every hardware thread.
 std::uint32_t threadCount(const Options& options);

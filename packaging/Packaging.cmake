@@ -56,6 +56,11 @@ if(EXISTS ${KESTONIA_FONT_COPYRIGHT})
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/kestonia)
+# The Phoronix Test Suite profile, to copy into the suite's local profiles.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/pts/test-definition.xml
+              ${CMAKE_SOURCE_DIR}/packaging/pts/results-definition.xml
+        DESTINATION share/doc/kestonia/pts)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/pts/install.sh DESTINATION share/doc/kestonia/pts)
 # The font and the logo are rendered from the DejaVu fonts: their licence
 # travels with them.
 set(KESTONIA_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)

@@ -50,7 +50,8 @@ man -l /usr/share/man/man1/kestonia.1.gz >"$work/man.txt" 2>/dev/null || fail "t
 grep -q -- '--record' "$work/man.txt" || fail "the manual page does not list the options"
 grep -q 'Keys of the explorer' "$work/man.txt" || fail "the manual page lists no keys"
 for file in /usr/share/applications/kestonia.desktop /usr/share/doc/kestonia/README.md \
-    /usr/share/doc/kestonia/FONTS-LICENCE /usr/share/doc/kestonia/copyright; do
+    /usr/share/doc/kestonia/FONTS-LICENCE /usr/share/doc/kestonia/copyright \
+    /usr/share/doc/kestonia/pts/test-definition.xml /usr/share/doc/kestonia/pts/install.sh; do
     [[ -s $file ]] || fail "$file is missing"
 done
 for side in 16 22 24 32 48 64 128 256; do
