@@ -18,6 +18,7 @@
 #include "display/DisplayWindow.h"
 #include "display/HelpOverlay.h"
 #include "display/StatsLineText.h"
+#include "kit/KitSettings.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -37,9 +38,11 @@ ExplorerRun::ExplorerRun(const Options& options, DisplayWindow& window, Renderer
       initialTraceAll_(options.traceAll),
       stepSeconds_(options.timeStep ? *options.timeStep : defaultStepSeconds),
       showsStatsLine_(options.overlay != Overlay::None),
-      // Offscreen nobody reads it, and the pictures must not depend on how
-      // long the run took.
-      hintDone_(options.headless || options.overlay == Overlay::None),
+      // Only in a desktop window: offscreen nobody reads it, the page lists
+      // the keys itself, and those pictures must not depend on how long the
+      // run took.
+      hintDone_(options.headless || options.overlay == Overlay::None ||
+                ptc::platformBackend != ptc::Backend::Window),
       stillClock_(options.timeStep && *options.timeStep == 0.0),
       headless_(options.headless) {}
 
