@@ -51,6 +51,7 @@ grep -q "the same file" "$work/err" || fail "linked outputs: $(cat "$work/err")"
 # Signals at start-up, a few dozen runs: whatever moment each one arrives,
 # no temporary file is left, and a video that is there is complete.
 mkdir "$work/signals"
+program=$(readlink -f "$exe")
 set -m  # background jobs that receive SIGINT, as in a terminal
 runs=0
 for signal in INT TERM HUP QUIT; do
@@ -59,6 +60,12 @@ for signal in INT TERM HUP QUIT; do
         "$exe" --headless --frames 100000 --size 64x48 --time-step 0.04 "${data[@]}" \
             --record "$work/signals/clip.mp4" >/dev/null 2>"$work/err" &
         pid=$!
+        # From the program's own start: a signal that reaches the job before
+        # its exec is the shell's to handle, and may never reach the program.
+        for _ in $(seq 5000); do
+            [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$program" ]] && break
+            sleep 0.001
+        done
         sleep "$delay"
         kill -s "$signal" "$pid" 2>/dev/null || true
         status=0
