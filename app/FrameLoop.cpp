@@ -102,7 +102,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // Once, from the size the kit chose when the window opened.
     const LogoPlacement logoPlacement = placeLogo(logo, window.width, window.height);
     // The renderer reads the window's size and gamma, so it comes after both.
-    Renderer renderer(window);
+    Renderer renderer(window.width, window.height, window.gamma);
     DemoScene::configure(renderer);
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);

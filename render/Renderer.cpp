@@ -2,30 +2,20 @@
 
 #include <algorithm>
 
-#include "display/DisplayWindow.h"
+#include "render/PointTracer.h"
+#include "render/RefinementSteps.h"
+#include "scene/SceneObject.h"
 
-Renderer::Renderer(DisplayWindow& window)
-    : position{0.0f, 0.0f, 0.0f, 1.0f},
-      right{1.0f, 0.0f, 0.0f, 0.0f},
-      up{0.0f, 1.0f, 0.0f, 0.0f},
-      forward{0.0f, 0.0f, 1.0f, 0.0f},
-      // The identity matches the initial basis until the first setUp or lookAt.
-      viewMatrix{{1.0f, 0.0f, 0.0f, 0.0f},
-                 {0.0f, 1.0f, 0.0f, 0.0f},
-                 {0.0f, 0.0f, 1.0f, 0.0f},
-                 {0.0f, 0.0f, 0.0f, 1.0f}},
-      window(&window),
-      width(window.width),
-      height(window.height),
-      planeDistance(0),
-      viewScale(5.0f),
+Renderer::Renderer(std::uint32_t width, std::uint32_t height, float gamma)
+    : camera(width, height),
+      width(width),
+      height(height),
+      gamma(gamma),
       exposure(1.0f),
-      maxDepth(3),
       gridWidth(gridSizeFor(width)),
       gridHeight(gridSizeFor(height)),
       sharing(gridWidth, gridHeight, width) {
-    setViewScale(5.0f);
-    toneTable.build(exposure, window.gamma);
+    toneTable.build(exposure, gamma);
     // Each frame's place reads its own copies, whichever frame takes it.
     for (FrameCopies& copies : frameCopies) {
         copies.share.scene = &copies.flatScene;
@@ -45,7 +35,7 @@ std::uint32_t Renderer::gridSizeFor(std::uint32_t pictureSize) {
 
 void Renderer::setExposure(float value) {
     exposure = value;
-    toneTable.build(exposure, window->gamma);
+    toneTable.build(exposure, gamma);
 }
 
 void Renderer::setSimdTarget(SimdTarget target) {
@@ -79,4 +69,76 @@ void Renderer::setKeepSampleClasses(bool keep) {
 std::uint64_t Renderer::sampleMemoryBytes(std::uint32_t width, std::uint32_t height,
                                           std::uint32_t threads) {
     return FrameSharing::sampleMemoryBytes(gridSizeFor(width), gridSizeFor(height), threads);
+}
+
+void Renderer::render(const SceneObject& root, const LightList& lights, std::uint32_t* pixels) {
+    beginRender(root, lights, pixels);
+    finishRender();
+}
+
+void Renderer::beginRender(const SceneObject& root, const LightList& lights,
+                           std::uint32_t* pixels) {
+    // The world root contains every point; any other root that does not hold
+    // the camera is still traced from the root itself.
+    const SceneObject* start = root.innermostContaining(camera.position);
+    if (start == nullptr) start = &root;
+    FrameCopies& copies = frameCopies[sharing.nextFrameSlot()];
+    copies.flatScene.build(root);
+    copies.surfaceColors.build(copies.flatScene);
+    copies.lights.build(lights);
+    FrameShare& share = copies.share;
+    share.startMedium = copies.flatScene.find(start);
+    share.pixels = pixels;
+    share.camera.copy(camera);
+    // A trace-all frame writes only the picture's points, so the points beyond
+    // it must not keep what an adaptive frame left there, nor the other way.
+    if (frameClasses && classesTracedAll != traceAll) {
+        std::fill_n(frameClasses.get(), std::size_t{gridWidth + 1} * (gridHeight + 1),
+                    SampleClass::None);
+        classesTracedAll = traceAll;
+    }
+    copies.resplit = !traceAll;
+    sharing.beginFrame(copies.body);
+}
+
+void Renderer::finishRender() {
+    sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit);
+}
+
+void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& state) {
+    PointTracer tracer(share, shader, simdTarget, state.counters);
+    RefinementSteps steps(tracer, fillRow, gridWidth, gridHeight, frameClasses.get());
+    Color4* const colors = state.rowColors.data();
+    if (traceAll) {
+        SampleRecord* const row = state.runRows.data();
+        sharing.shareRows(state, height, [&](std::uint32_t y) {
+            steps.traceRow(y, width, row);
+            finishRow(share, y, row, colors);
+        });
+        return;
+    }
+    sharing.shareBands(
+        state,
+        [&](std::uint32_t y, SampleRecord* row) {
+            steps.gridRowTask(y, row);
+            finishRow(share, y, row, colors);
+        },
+        [&](std::uint32_t y, const FrameSharing::RunRows& rows) {
+            steps.bandTask(y, rows);
+            for (std::uint32_t k = 1; k <= 3; ++k) finishRow(share, y + k, rows.row(y + k), colors);
+        });
+}
+
+// The output pass. Surface colours are applied here, per pixel, after
+// interpolation: that is what keeps textures sharp where the lighting was
+// interpolated.
+void Renderer::finishRow(const FrameShare& share, std::uint32_t y, const SampleRecord* row,
+                         Color4* colors) {
+    if (share.pixels != nullptr && y < height) {
+        writePixelRow(row, width, *share.surfaceColors, toneTable, colors,
+                      share.pixels + static_cast<std::size_t>(y) * width);
+    }
+    if (frameSamples) {
+        std::copy(row, row + gridWidth + 1, frameSamples.get() + std::size_t{y} * (gridWidth + 1));
+    }
 }

@@ -1,3 +1,5 @@
+#include "render/Shader.h"
+
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -6,7 +8,6 @@
 #include "material/Material.h"
 #include "render/FlatScene.h"
 #include "render/ShadowPacket.h"
-#include "render/Renderer.h"
 #include "render/TreeScene.h"
 #include "scene/Light.h"
 #include "scene/LightList.h"
@@ -110,24 +111,18 @@ struct LightLanes {
 
 }  // namespace
 
-bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
-                     SampleRecord& sample) const {
-    RayCounters ignored;
-    return trace(ray, medium, lights, sample, ignored);
-}
-
-bool Renderer::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
-                     SampleRecord& sample, RayCounters& counters) const {
+bool Shader::trace(const Ray& ray, const SceneObject& medium, const LightList& lights,
+                   SampleRecord& sample, RayCounters& counters) const {
     LightTable table;
     table.build(lights);
     return shade(TreeScene{}, &medium, ray, nullptr, table, sample, RayKind::Camera, counters);
 }
 
 template <class Scene, SimdTarget build>
-bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-                     const typename Scene::OriginTerms* rayTerms, const LightTable& lights,
-                     SampleRecord& sample, RayKind kind, RayCounters& counters,
-                     const typename Scene::Hit* known) const {
+bool Shader::shade(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                   const typename Scene::OriginTerms* rayTerms, const LightTable& lights,
+                   SampleRecord& sample, RayKind kind, RayCounters& counters,
+                   const typename Scene::Hit* known) const {
     // The texture coordinates keep their old values: they are never read while
     // the object is null.
     setRgb(sample.color, 0.0f, 0.0f, 0.0f);
@@ -136,7 +131,7 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
     sample.secondaryObject = nullptr;
 
     // The cheap exits come before any scene query.
-    if (ray.depth > maxDepth) return false;
+    if (ray.depth > maxDepth_) return false;
     if (ray.weight < minimumWeight) return false;
 
     switch (kind) {
@@ -262,9 +257,9 @@ bool Renderer::shade(const Scene& scene, typename Scene::Node medium, const Ray&
 }
 
 template <class Scene, SimdTarget build>
-bool Renderer::shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-                            const LightTable& lights, SampleRecord& sample, RayKind kind,
-                            RayCounters& counters) const {
+bool Shader::shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                          const LightTable& lights, SampleRecord& sample, RayKind kind,
+                          RayCounters& counters) const {
     // Only shadeAvx2 makes the AVX2 copy, and only in x86 builds.
     if constexpr (build == SimdTarget::Avx2) {
         return shadeAvx2(scene, medium, ray, nullptr, lights, sample, kind, counters, nullptr);
@@ -274,7 +269,7 @@ bool Renderer::shadeFurther(const Scene& scene, typename Scene::Node medium, con
 }
 
 #if defined(__x86_64__)
-[[gnu::flatten]] KESTONIA_AVX2 bool Renderer::shadeAvx2(
+[[gnu::flatten]] KESTONIA_AVX2 bool Shader::shadeAvx2(
     const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
     const FlatScene::OriginTerms* rayTerms, const LightTable& lights, SampleRecord& sample,
     RayKind kind, RayCounters& counters, const FlatScene::Hit* known) const {
@@ -283,11 +278,11 @@ bool Renderer::shadeFurther(const Scene& scene, typename Scene::Node medium, con
 }
 #endif
 
-template bool Renderer::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
-                                         const TreeScene::OriginTerms*, const LightTable&,
-                                         SampleRecord&, RayKind, RayCounters&,
-                                         const TreeScene::Hit*) const;
-template bool Renderer::shade<FlatScene>(const FlatScene&, FlatScene::Node, const Ray&,
-                                         const FlatScene::OriginTerms*, const LightTable&,
-                                         SampleRecord&, RayKind, RayCounters&,
-                                         const FlatScene::Hit*) const;
+template bool Shader::shade<TreeScene>(const TreeScene&, TreeScene::Node, const Ray&,
+                                       const TreeScene::OriginTerms*, const LightTable&,
+                                       SampleRecord&, RayKind, RayCounters&,
+                                       const TreeScene::Hit*) const;
+template bool Shader::shade<FlatScene>(const FlatScene&, FlatScene::Node, const Ray&,
+                                       const FlatScene::OriginTerms*, const LightTable&,
+                                       SampleRecord&, RayKind, RayCounters&,
+                                       const FlatScene::Hit*) const;

@@ -37,7 +37,7 @@ TEST(Allocation, InputAndViewsAllocateNothingPerFrame) {
         DisplayWindow window(kit);
         ASSERT_TRUE(window.open("t", 96, 72));
         window.loadFont((data / "terminal2_10x18.tga").string());
-        Renderer renderer(window);
+        Renderer renderer(window.width, window.height, window.gamma);
         DemoScene::configure(renderer);
         DemoScene scene(DataSearch({data}));
         FrameViews views(renderer, window, true);

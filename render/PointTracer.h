@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Ray.h"
+#include "render/FlatScene.h"
+#include "render/FrameShare.h"
+#include "render/PointQueue.h"
+#include "render/RayCounters.h"
+#include "render/SampleRecord.h"
+#include "render/SimdTarget.h"
+
+class Shader;
+
+// One thread's tracing of the points a frame's refinement steps leave to
+// trace: gathered a row at a time, their camera rays aimed together, their
+// closest hits found in packets, and each point shaded.
+class PointTracer {
+public:
+    PointTracer(const FrameShare& share, const Shader& shader, SimdTarget target,
+                RayCounters& counters);
+
+    // Adds point x of row y to the queue, tracing the queue when it is full.
+    void add(std::uint32_t x, std::uint32_t y, SampleRecord* row) {
+        queue_.xs[queue_.size++] = x;
+        if (queue_.size == PointQueue::capacity) traceQueued(y, row);
+    }
+    // Traces every queued point of row y into `row` and empties the queue.
+    void traceQueued(std::uint32_t y, SampleRecord* row);
+
+    RayCounters& counters() { return counters_; }
+
+private:
+    const FrameShare& share_;
+    const Shader& shader_;
+    SimdTarget target_;
+    RayCounters& counters_;
+    // Only its direction changes from one camera ray to the next.
+    Ray cameraRay_;
+    // Every camera ray starts at the camera.
+    FlatScene::OriginTerms cameraTerms_;
+    PointQueue queue_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "render/FrameSharing.h"
+#include "render/PointTracer.h"
+#include "render/RowFill.h"
+#include "render/SampleClass.h"
+#include "render/SampleRecord.h"
+
+// One thread's refinement of a frame's grid, a row of samples at a time:
+// every fourth point of the grid rows traced, then the edge midpoints and the
+// cell centres at steps 4 and 2, each filled from the samples around it where
+// they agree and otherwise left to the tracer.
+class RefinementSteps {
+public:
+    // `classes`, when not null, notes how each grid point was obtained.
+    RefinementSteps(PointTracer& tracer, RowFill fill, std::uint32_t gridWidth,
+                    std::uint32_t gridHeight, SampleClass* classes)
+        : tracer_(tracer),
+          fill_(fill),
+          gridWidth_(gridWidth),
+          gridHeight_(gridHeight),
+          classes_(classes) {}
+
+    // Grid row y: traced every fourth point, its midpoints filled at both steps.
+    void gridRowTask(std::uint32_t y, SampleRecord* row);
+    // Rows y + 1 to y + 3 between two finished grid rows (FrameSharing says
+    // how the tasks are ordered and shared among threads).
+    void bandTask(std::uint32_t y, const FrameSharing::RunRows& rows);
+    // Reference mode: the first `width` points of row y, every one traced.
+    void traceRow(std::uint32_t y, std::uint32_t width, SampleRecord* row);
+
+private:
+    void gridRow(std::uint32_t y, SampleRecord* row);
+    void horizontalMidpoints(std::uint32_t R, std::uint32_t step, SampleRecord* row);
+    // Fills row R + step / 2 between rows R and R + step.
+    void verticalMidpoints(std::uint32_t R, std::uint32_t step, const SampleRecord* above,
+                           SampleRecord* row, const SampleRecord* below);
+    void centres(std::uint32_t y, std::uint32_t step, const SampleRecord* above, SampleRecord* row,
+                 const SampleRecord* below);
+    // After a fill decided `count` points of row y from x on, `step` apart:
+    // counts and notes them, and queues those it left to trace (bits of `traced`).
+    void takeDecided(std::uint32_t x, std::uint32_t step, std::uint32_t count,
+                     std::uint64_t traced, std::uint32_t y, SampleRecord* row);
+    void noteClass(std::uint32_t x, std::uint32_t y, SampleClass kind) {
+        if (classes_) classes_[std::size_t{y} * (gridWidth_ + 1) + x] = kind;
+    }
+    static SampleClass tracedAtStep(std::uint32_t step) {
+        return step == 4 ? SampleClass::FirstStep : SampleClass::SecondStep;
+    }
+
+    PointTracer& tracer_;
+    RowFill fill_;
+    std::uint32_t gridWidth_;
+    std::uint32_t gridHeight_;
+    SampleClass* classes_;
+};
