@@ -92,11 +92,12 @@ void DemoScene::configure(Renderer& renderer) {
 void DemoScene::animate(Renderer& renderer, float t) {
     // The camera circles at radius 230 once every ~63 s while its height swings
     // between 52 and 252, so it stays inside the room and outside every ball.
-    renderer.camera.setPosition(
+    Camera& camera = renderer.camera;
+    camera.setPosition(
         {230.0f * roundedCos(t), 230.0f * roundedSin(t), 100.0f * roundedSin(0.1f * t) + 152.0f, 1.0f});
-    renderer.camera.lookAt({240.0f * roundedSin(0.55f * t), -128.0f * roundedCos(0.6f * t),
-                     48.0f * roundedCos(0.05f * t) + 64.0f, 1.0f},
-                    {0.0f, roundedCos(0.005f * t), -1.0f, 0.0f});
+    camera.lookAt({240.0f * roundedSin(0.55f * t), -128.0f * roundedCos(0.6f * t),
+                   48.0f * roundedCos(0.05f * t) + 64.0f, 1.0f},
+                  {0.0f, roundedCos(0.005f * t), -1.0f, 0.0f});
     movingLights[0]->position = {0.0f, 230.0f * roundedCos(1.6f * t), 230.0f, 1.0f};
     movingLights[1]->position = {230.0f, -230.0f, 100.0f * roundedCos(2.1f * t) + 128.0f, 1.0f};
     movingLights[2]->position = {230.0f * roundedCos(3.25f * t), -230.0f, 230.0f, 1.0f};

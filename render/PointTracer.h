@@ -4,12 +4,13 @@
 
 #include "core/Ray.h"
 #include "render/FlatScene.h"
-#include "render/FrameShare.h"
+#include "render/FrameCamera.h"
 #include "render/PointQueue.h"
 #include "render/RayCounters.h"
 #include "render/SampleRecord.h"
 #include "render/SimdTarget.h"
 
+class LightTable;
 class Shader;
 
 // One thread's tracing of the points a frame's refinement steps leave to
@@ -17,7 +18,10 @@ class Shader;
 // closest hits found in packets, and each point shaded.
 class PointTracer {
 public:
-    PointTracer(const FrameShare& share, const Shader& shader, SimdTarget target,
+    // From the frame's copies of the scene (with the camera in `startMedium`),
+    // its lights and its camera.
+    PointTracer(const FlatScene& scene, FlatScene::Node startMedium, const LightTable& lights,
+                const FrameCamera& camera, const Shader& shader, SimdTarget target,
                 RayCounters& counters);
 
     // Adds point x of row y to the queue, tracing the queue when it is full.
@@ -31,7 +35,10 @@ public:
     RayCounters& counters() { return counters_; }
 
 private:
-    const FrameShare& share_;
+    const FlatScene& scene_;
+    FlatScene::Node startMedium_;
+    const LightTable& lights_;
+    const FrameCamera& camera_;
     const Shader& shader_;
     SimdTarget target_;
     RayCounters& counters_;

@@ -11,12 +11,9 @@ void RefinementSteps::gridRowTask(std::uint32_t y, SampleRecord* row) {
 
 // In the order of the refinement steps: first everything at step 4, then at
 // step 2, each edge midpoint before the centres that read it.
-void RefinementSteps::bandTask(std::uint32_t y, const FrameSharing::RunRows& rows) {
-    const SampleRecord* const top = rows.row(y);
-    SampleRecord* const first = rows.row(y + 1);
-    SampleRecord* const middle = rows.row(y + 2);
-    SampleRecord* const third = rows.row(y + 3);
-    const SampleRecord* const bottom = rows.row(y + 4);
+void RefinementSteps::bandTask(std::uint32_t y, const SampleRecord* top, SampleRecord* first,
+                               SampleRecord* middle, SampleRecord* third,
+                               const SampleRecord* bottom) {
     verticalMidpoints(y, 4, top, middle, bottom);
     centres(y + 2, 4, top, middle, bottom);
     horizontalMidpoints(y + 2, 2, middle);

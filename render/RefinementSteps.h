@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "render/FrameSharing.h"
 #include "render/PointTracer.h"
 #include "render/RowFill.h"
 #include "render/SampleClass.h"
@@ -25,9 +24,10 @@ public:
 
     // Grid row y: traced every fourth point, its midpoints filled at both steps.
     void gridRowTask(std::uint32_t y, SampleRecord* row);
-    // Rows y + 1 to y + 3 between two finished grid rows (FrameSharing says
-    // how the tasks are ordered and shared among threads).
-    void bandTask(std::uint32_t y, const FrameSharing::RunRows& rows);
+    // Rows y + 1 to y + 3 (`first`, `middle`, `third`) between two finished
+    // grid rows, `top` (y) and `bottom` (y + 4).
+    void bandTask(std::uint32_t y, const SampleRecord* top, SampleRecord* first,
+                  SampleRecord* middle, SampleRecord* third, const SampleRecord* bottom);
     // Reference mode: the first `width` points of row y, every one traced.
     void traceRow(std::uint32_t y, std::uint32_t width, SampleRecord* row);
 

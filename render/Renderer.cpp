@@ -106,7 +106,8 @@ void Renderer::finishRender() {
 }
 
 void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& state) {
-    PointTracer tracer(share, shader, simdTarget, state.counters);
+    PointTracer tracer(*share.scene, share.startMedium, *share.lights, share.camera, shader,
+                       simdTarget, state.counters);
     RefinementSteps steps(tracer, fillRow, gridWidth, gridHeight, frameClasses.get());
     Color4* const colors = state.rowColors.data();
     if (traceAll) {
@@ -124,7 +125,8 @@ void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& s
             finishRow(share, y, row, colors);
         },
         [&](std::uint32_t y, const FrameSharing::RunRows& rows) {
-            steps.bandTask(y, rows);
+            steps.bandTask(y, rows.row(y), rows.row(y + 1), rows.row(y + 2), rows.row(y + 3),
+                           rows.row(y + 4));
             for (std::uint32_t k = 1; k <= 3; ++k) finishRow(share, y + k, rows.row(y + k), colors);
         });
 }

@@ -194,8 +194,9 @@ TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
     AdaptiveComparison comparison;
     for (float t : {0.0f, 1.1f, 2.7f}) {
         room.place(renderer, t);
-        comparison.addFrame(renderer, screen.window.pixels,
-                            [&] { renderer.render(*room.world, room.lights, screen.window.pixels); });
+        comparison.addFrame(renderer, screen.window.pixels, [&] {
+            renderer.render(*room.world, room.lights, screen.window.pixels);
+        });
     }
     comparison.report(std::cout, "test room at 320x240 over 3 frames");
     EXPECT_LT(comparison.objectsDiffer, comparison.total / 500);
