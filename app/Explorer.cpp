@@ -76,6 +76,8 @@ void Explorer::press(const ptc::KeyName& key) {
         exposure_ = std::min(exposure_ * exposureFactor, maxExposure);
     } else if (name == "p") {
         ++screenshots_;
+    } else if (name == "c") {
+        cameraAsked_ = true;
     } else if (name == "h") {
         helpShown_ = !helpShown_;
     }
@@ -122,11 +124,23 @@ Vector4 Explorer::position() const {
     return {static_cast<float>(x_), static_cast<float>(y_), static_cast<float>(z_), 1.0f};
 }
 
-Vector4 Explorer::direction() const {
-    const double cosPitch = std::cos(pitch_);
-    return {static_cast<float>(cosPitch * std::cos(yaw_)),
-            static_cast<float>(cosPitch * std::sin(yaw_)), static_cast<float>(std::sin(pitch_)),
-            0.0f};
+Vector4 Explorer::direction() const { return viewDirection(yaw_, pitch_); }
+
+void Explorer::place(const CameraPlacement& placement) {
+    x_ = placement.x;
+    y_ = placement.y;
+    z_ = placement.z;
+    yaw_ = placement.yaw();
+    pitch_ = placement.pitch();
+    keepInsideRoom();
+}
+
+CameraPlacement Explorer::placement() const { return cameraPlacementOf(x_, y_, z_, yaw_, pitch_); }
+
+bool Explorer::takeCameraRequest() {
+    const bool asked = cameraAsked_;
+    cameraAsked_ = false;
+    return asked;
 }
 
 std::uint32_t Explorer::takeScreenshotRequests() {

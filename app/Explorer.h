@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/CameraPlacement.h"
 #include "app/RenderView.h"
 #include "core/Maths.h"
 #include "kit/Event.h"
@@ -41,6 +42,10 @@ public:
     explicit Explorer(const Settings& settings);
 
     void handle(const ptc::Event& event);
+    // Puts the camera there, as --camera does.
+    void place(const CameraPlacement& placement);
+    // Where the camera is, as --camera takes it back.
+    CameraPlacement placement() const;
     // Moves the camera for `seconds` of real time with the keys that were
     // held in it (a key pressed and released since the last call counts once
     // for the whole time), and runs the scene clock unless it is paused.
@@ -62,6 +67,8 @@ public:
     bool quitRequested() const { return quit_; }
     // Screenshots asked for since the last call, which takes them.
     std::uint32_t takeScreenshotRequests();
+    // Whether the camera's placement was asked for since the last call.
+    bool takeCameraRequest();
 
 private:
     enum Motion : std::uint32_t {
@@ -95,4 +102,5 @@ private:
     bool helpShown_ = false;
     bool quit_ = false;
     std::uint32_t screenshots_ = 0;
+    bool cameraAsked_ = false;
 };

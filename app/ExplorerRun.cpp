@@ -30,6 +30,7 @@ constexpr std::uint32_t maxScreenshotNumber = 9999;
 ExplorerRun::ExplorerRun(const Options& options, DisplayWindow& window, Renderer& renderer)
     : window_(window),
       renderer_(renderer),
+      camera_(options.camera),
       initialView_(options.view),
       initialTraceAll_(options.traceAll),
       stepSeconds_(options.timeStep ? *options.timeStep : defaultStepSeconds) {}
@@ -46,6 +47,7 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
         settings.view = initialView_;
         settings.exposure = renderer_.exposure;
         explorer_.emplace(settings);
+        if (camera_) explorer_->place(*camera_);
         delta_ = 0.0;
     } else {
         delta_ = clockSeconds - previousSeconds_;
@@ -54,6 +56,12 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     previousSeconds_ = clockSeconds;
     ptc::Event event;
     while (window_.console->pollEvent(event)) explorer_->handle(event);
+    if (explorer_->takeCameraRequest()) {
+        // From here on the camera is exactly where the printed text puts it,
+        // so this frame and the printed view are one picture.
+        explorer_->place(explorer_->placement());
+        cameraToPrint_ = true;
+    }
 
     renderer_.setTraceAll(explorer_->traceAll());
     if (explorer_->exposure() != renderer_.exposure) renderer_.setExposure(explorer_->exposure());
@@ -83,6 +91,11 @@ bool ExplorerRun::quitBeforeDrawing(std::ostream& out, std::ostream& err) {
 }
 
 bool ExplorerRun::endFrame(std::ostream& out, std::ostream& err) {
+    if (cameraToPrint_) {
+        cameraToPrint_ = false;
+        out << "kestonia: view: --camera " << cameraPlacementText(explorer_->placement()) << '\n'
+            << std::flush;
+    }
     for (std::uint32_t n = explorer_->takeScreenshotRequests(); n > 0; --n) {
         writeScreenshot(out, err);
     }

@@ -44,6 +44,8 @@ private:
     DisplayWindow& window_;
     Renderer& renderer_;
     std::optional<Explorer> explorer_;
+    std::optional<CameraPlacement> camera_;
+    bool cameraToPrint_ = false;
     RenderView initialView_;
     bool initialTraceAll_;
     double stepSeconds_;

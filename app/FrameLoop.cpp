@@ -21,6 +21,7 @@
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
 #include "kit/Clock.h"
+#include "kit/KeyNames.h"
 #include "render/Renderer.h"
 
 ptc::KitSettings kitSettingsFor(const Options& options) {
@@ -39,15 +40,27 @@ ptc::KitSettings kitSettingsFor(const Options& options) {
 
 namespace {
 
-// Any key and the window's close end the plain demo, scripted ones included.
+// Any key but a lone modifier and the window's close end the plain demo,
+// scripted ones included.
 bool endsPlainDemo(DisplayWindow& window) {
     if (!window.console) return true;
     bool ends = false;
     ptc::Event event;
     while (window.console->pollEvent(event)) {
-        ends = ends || event.type == ptc::EventType::KeyDown || event.type == ptc::EventType::Close;
+        ends = ends ||
+               (event.type == ptc::EventType::KeyDown && !ptc::isModifierKeyName(event.key.view())) ||
+               event.type == ptc::EventType::Close;
     }
     return ends;
+}
+
+// --camera holds the plain demo's camera in one place; the lights still move.
+void holdCamera(Renderer& renderer, const Options& options) {
+    if (!options.camera) return;
+    const Vector4 position = options.camera->position();
+    renderer.setPosition(position);
+    // As the explorer aims it: the renderer's up points to the floor.
+    renderer.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
 }
 
 // The frames the renderer's threads are drawing while the main thread does
@@ -96,6 +109,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     }
     const DataSearch images = DataSearch::forRun(options.dataDir);
     window.loadFont(images.imagePath("terminal2_10x18.tga"));
+    window.font->enlarge(options.textScale);
     window.showFrameRate = true;
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));
@@ -166,6 +180,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
         auto beginFrame = [&](std::uint32_t* picture) {
             if (limit && framesBegun >= *limit) return;
             scene.animate(renderer, DemoScene::animationTime(window.time()));
+            holdCamera(renderer, options);
             drawing.begin(scene.root(), scene.lightList(), picture);
             ++framesBegun;
         };
@@ -207,6 +222,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             } else {
                 const float t = DemoScene::animationTime(window.time());
                 scene.animate(renderer, t);
+                holdCamera(renderer, options);
             }
             const RenderView view = explorer ? explorer->view() : options.view;
             if (renderSeconds) renderClock.delta();

@@ -191,6 +191,15 @@ std::string checkThreads(const std::string& text) {
     return {};
 }
 
+std::string checkTextScale(const std::string& text) {
+    const std::optional<std::uint64_t> scale = wholeNumber(text);
+    if (!scale || *scale < 1 || *scale > maxTextScale) {
+        return "expected a whole number from 1 to " + std::to_string(maxTextScale) + ", got '" +
+               text + "'";
+    }
+    return {};
+}
+
 std::string checkDirectory(const std::string& text) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -366,7 +375,7 @@ MemoryLimit memoryLimit() {
 
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
                                const PictureExtras& extras, std::uint64_t memoryBytes,
-                               bool groupLimit) {
+                               [[maybe_unused]] bool groupLimit) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide) {
         return "'" + size + "': width and height must each be 1 to " +
@@ -377,10 +386,17 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
                            threads, extras);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
+#ifdef __EMSCRIPTEN__
+        // What the browser build can use is the page's memory, which grows up
+        // to the program's limit, whatever the machine has.
+        const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
+#else
+        const std::string memory =
+            groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
+                       : "this machine's " + gibibytes(memoryBytes);
+#endif
         return "'" + size + "' would need " + gibibytes(needed) +
-               " for its pixels and samples, more than half of " +
-               (groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
-                           : "this machine's " + gibibytes(memoryBytes));
+               " for its pixels and samples, more than half of " + memory;
     }
     return {};
 }
@@ -492,6 +508,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "Add the points traced and interpolated and the rays of each kind, per "
                  "frame, and the render step's own times to the summary line")
         ->disable_flag_override();
+    app.add_option("--text-scale", options.textScale,
+                   "Draw the text on the picture N times its size, 1 (default) to " +
+                       std::to_string(maxTextScale) +
+                       ", to keep it readable where the picture is shown scaled down")
+        ->type_name("N")
+        ->check(validator(checkTextScale));
     std::string simd = "auto";
     app.add_option("--simd", simd,
                    "Vector instructions of the renderer: auto (default: the widest this "
@@ -516,6 +538,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                  "Replay the input events in FILE (one a line: FRAME down KEY, "
                                  "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
                       ->type_name("FILE");
+
+    // What a person using the demo sets for a view of their own.
+    std::string camera;
+    auto* cameraOption =
+        app.add_option("--camera", camera,
+                       "Start the explorer at this camera, or hold the plain demo's camera "
+                       "there: X,Y,Z in the room's units (X and Y -248 to 248, Z 8 to 248), "
+                       "YAW and PITCH in degrees (0 looks along +x, 90 along +y; PITCH -85 "
+                       "to 85 above the horizontal), as c in the explorer prints it")
+            ->type_name("X,Y,Z,YAW,PITCH")
+            ->check(validator([](std::string& text) {
+                std::string problem;
+                return parseCameraPlacement(text, problem) ? std::string() : problem;
+            }));
 
     try {
         if (const std::string problem = emptyValueProblem(argc, argv); !problem.empty()) {
@@ -597,5 +633,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         options.record = record;
     }
     options.simd = simdOptionTarget(simd);
+    if (cameraOption->count() > 0) {
+        std::string problem;
+        options.camera = parseCameraPlacement(camera, problem);
+    }
     return {options, 0};
 }

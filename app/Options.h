@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraPlacement.h"
 #include "app/RenderView.h"
 #include "app/VideoFormat.h"
 #include "kit/Event.h"
@@ -42,9 +43,15 @@ struct Options {
     RenderView view = RenderView::Picture;
     // Input events to replay (--input), already read and checked.
     std::vector<ptc::ScriptedEvent> inputScript;
+    // The overlays' text is drawn this many times its size (1 to 8), for a
+    // picture shown scaled down.
+    std::uint32_t textScale = 1;
     // The vector instruction set of the renderer's packet walks; empty: the
     // widest the processor has.
     std::optional<SimdTarget> simd;
+
+    // Set: where the explorer starts, or where the plain demo's camera stays.
+    std::optional<CameraPlacement> camera;
 };
 
 // Each side of the picture is at most this: the kit's consoles and surfaces
@@ -97,6 +104,8 @@ std::uint64_t controlGroupLimitBytes(const std::string& procSelfCgroup,
 std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::uint32_t threads,
                                const PictureExtras& extras, std::uint64_t memoryBytes,
                                bool groupLimit = false);
+
+inline constexpr std::uint32_t maxTextScale = 8;
 
 // The fixed clock's limits. The animation repeats its flight in a period,
 // so any reading gives a picture; the start is bounded to what a person can

@@ -40,3 +40,25 @@ bool BitmapFont::load(const std::string& fileName) {
     pixels = std::move(glyphs);
     return true;
 }
+
+void BitmapFont::enlarge(std::uint32_t factor) {
+    if (factor <= 1 || glyphSize == 0) return;
+    const std::uint32_t width = glyphWidth * factor;
+    const std::uint32_t height = glyphHeight * factor;
+    const std::uint32_t size = width * height;
+    std::vector<std::uint32_t> glyphs(std::size_t{glyphCount} * size);
+    for (std::uint32_t g = 0; g < glyphCount; ++g) {
+        const std::uint32_t* from = glyph(static_cast<unsigned char>(g));
+        std::uint32_t* to = glyphs.data() + std::size_t{g} * size;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                to[std::size_t{y} * width + x] =
+                    from[std::size_t{y / factor} * glyphWidth + x / factor];
+            }
+        }
+    }
+    glyphWidth = width;
+    glyphHeight = height;
+    glyphSize = size;
+    pixels = std::move(glyphs);
+}

@@ -20,6 +20,11 @@ public:
     // because its rows would not line up with the glyphs.
     bool load(const std::string& fileName);
 
+    // Makes every glyph `factor` times as wide and as tall, each pixel a
+    // square block, so that text shown scaled down stays readable. 1 (or 0)
+    // changes nothing.
+    void enlarge(std::uint32_t factor);
+
     // The first word of glyph c: glyphSize words from here.
     const std::uint32_t* glyph(unsigned char c) const {
         return pixels.data() + std::size_t{c} * glyphSize;

@@ -19,10 +19,9 @@ constexpr const char* helpLines[] = {
     "t              adaptive / trace all",
     "v              next view",
     "[ ]            exposure",
-#ifndef __EMSCRIPTEN__
-    // The browser build writes no files; its canvas holds the frame instead.
+    // In the browser the page takes p and downloads the canvas.
     "p              screenshot",
-#endif
+    "c              print the camera",
     "h              this help",
     "escape q       quit",
 };

@@ -10,7 +10,7 @@ namespace {
 
 // The keypad's keys are left out: the desktop window gives them names of
 // their own rather than those of the main keys.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 32> namedCodes{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 34> namedCodes{{
     {"Space", "space"},         {"Escape", "escape"},
     {"Enter", "return"},        {"Tab", "tab"},
     {"Backspace", "backspace"}, {"Delete", "delete"},
@@ -26,6 +26,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> namedCod
     {"Comma", ","},             {"Minus", "-"},
     {"Equal", "="},             {"Semicolon", ";"},
     {"Quote", "'"},             {"Slash", "/"},
+    {"MetaLeft", "super"},      {"MetaRight", "super"},
     {"Backslash", "\\"},        {"Backquote", "`"},
 }};
 

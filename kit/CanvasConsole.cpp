@@ -1,5 +1,7 @@
 #include "kit/CanvasConsole.h"
 
+#include "kit/KeyNames.h"
+
 #include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 #include <wasm_simd128.h>
@@ -37,11 +39,13 @@ EM_JS(void, kestoniaShowFrame, (const unsigned char* rgba, int width, int height
 EM_JS(void, kestoniaCloseCanvas, (), { delete Module['kestoniaCanvas']; });
 
 // Gives the browser its turn: it paints, runs its timers and delivers input,
-// then the program goes on at once. A message is used rather than a timer,
+// then the program goes on at once. The page reads the frames presented so
+// far for its frame-rate figure. A message is used rather than a timer,
 // which browsers hold back by several milliseconds when timers follow one
 // another, or an animation frame, which would tie the frame rate to the
 // display's.
-EM_ASYNC_JS(void, kestoniaYieldToBrowser, (), {
+EM_ASYNC_JS(void, kestoniaYieldToBrowser, (double framesPresented), {
+    Module['kestoniaFramesPresented'] = framesPresented;
     var channel = Module['kestoniaYield'];
     if (!channel) {
         channel = Module['kestoniaYield'] = new MessageChannel();
@@ -70,6 +74,7 @@ void CanvasConsole::openBackend(const std::string& title, int width, int height)
     }
     rgba_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     keyPending_ = false;
+    presented_ = 0;
     held_.clear();
     listening_ = true;
     const bool keys = emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
@@ -97,6 +102,7 @@ void CanvasConsole::presentBackend(const std::uint32_t* frame, int width, int he
     // Only noted: nobody can see the canvas until the browser has its turn,
     // so the frame is put into it just before that turn (see keyBackend).
     latest_ = frame;
+    presented_ += 1;
     latestWidth_ = width;
     latestHeight_ = height;
 }
@@ -137,7 +143,7 @@ bool CanvasConsole::keyBackend() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastTurn_ >= turnInterval) {
         showLatest();
-        kestoniaYieldToBrowser();
+        kestoniaYieldToBrowser(presented_);
         lastTurn_ = std::chrono::steady_clock::now();
     }
     return keyPending_;
@@ -173,7 +179,7 @@ int CanvasConsole::onKey(int eventType, const EmscriptenKeyboardEvent* event, vo
     if (event->repeat) return 0;
     self->held_.press(name);
     self->postEvent(Event::keyDown(name.view()));
-    self->keyPending_ = true;
+    if (!isModifierKeyName(name.view())) self->keyPending_ = true;
     // The browser's own keys (reload, tabs, developer tools) keep working.
     return 0;
 }

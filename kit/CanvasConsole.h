@@ -49,6 +49,9 @@ private:
     int latestWidth_ = 0;
     int latestHeight_ = 0;
     std::chrono::steady_clock::time_point lastTurn_{};
+    // Frames presented since the canvas opened, which the page reads at each
+    // turn for its own frame-rate figure.
+    double presented_ = 0;
     // Released when the page loses the focus.
     HeldKeys held_;
 };

@@ -17,6 +17,15 @@ inline constexpr std::array<std::string_view, 18> namedKeys = {
 };
 inline constexpr std::string_view punctuationKeys = "[].,-=;'/\\`";
 
+// Keys that only change what another key does. Pressed alone (Alt on the way
+// to Alt+Tab, say) they are no request of the user's, so nothing ends on them.
+inline constexpr std::array<std::string_view, 5> modifierKeys = {"shift", "ctrl", "alt", "super",
+                                                                  "altgr"};
+
+inline bool isModifierKeyName(std::string_view name) {
+    return std::find(modifierKeys.begin(), modifierKeys.end(), name) != modifierKeys.end();
+}
+
 inline bool isKnownKeyName(std::string_view name) {
     if (name.size() == 1) {
         const char c = name[0];

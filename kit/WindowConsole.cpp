@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/DynamicError.h"
+#include "kit/KeyNames.h"
 
 namespace ptc {
 
@@ -45,6 +46,11 @@ KeyName keyName(SDL_Keycode key) {
     case SDLK_LALT:
     case SDLK_RALT:
         return KeyName("alt");
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+        return KeyName("super");
+    case SDLK_MODE:
+        return KeyName("altgr");
     default:
         break;
     }
@@ -179,13 +185,15 @@ void WindowConsole::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
-        case SDL_KEYDOWN:
-            keyPending_ = true;
+        case SDL_KEYDOWN: {
+            const KeyName name = keyName(event.key.keysym.sym);
+            if (!isModifierKeyName(name.view())) keyPending_ = true;
             // A held key's repeats say nothing new: it is down until it is up.
             if (event.key.repeat == 0) {
-                postEvent(Event::keyDown(keyName(event.key.keysym.sym).view()));
+                postEvent(Event::keyDown(name.view()));
             }
             break;
+        }
         case SDL_KEYUP:
             postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
             break;

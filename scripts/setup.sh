@@ -16,7 +16,7 @@ packages=(
 # and npm may come from elsewhere than Debian (npm then ships with node):
 # only a missing command asks for the Debian package.
 if [[ ${1:-} == web ]]; then
-    packages=(emscripten chromium python3)
+    packages=(emscripten chromium firefox-esr python3)
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)
 fi

@@ -52,7 +52,10 @@ function startServer(extra) {
   const isolated = await startServer([]);
   const plain = await startServer(['--no-isolation']);
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  // Wide enough that every size is shown one to one, with the program's
+  // text at its own size.
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
+                                          defaultViewport: {width: 2400, height: 1500}});
   const runs = new Map();
   const record = (key, ms) => {
     if (!runs.has(key)) runs.set(key, []);
@@ -60,6 +63,12 @@ function startServer(extra) {
   };
   async function inBrowser(server, size, threads) {
     const page = await browser.newPage();
+    // Without isolation headers the page would install its service worker
+    // and run the threaded build; without service workers it runs the
+    // one-thread build, the one measured here.
+    if (server === plain) {
+      await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'serviceWorker', {value: undefined}));
+    }
     await page.goto(server.url + 'index.html?size=' + size + '&threads=' + threads + '&frames=' + frames +
                     '&time-step=0.02');
     await page.waitForFunction(() => ['ended', 'failed'].includes(document.body.dataset.state),

@@ -35,7 +35,7 @@ done
 
 rm -rf "$out"
 mkdir -p "$out/threads" "$out/single"
-cp "$here/index.html" "$here/page.js" "$out/"
+cp "$here/index.html" "$here/page.js" "$here/isolation-service-worker.js" "$out/"
 cp "$work/threads/kestonia.js" "$work/threads/kestonia.wasm" "$work/threads/kestonia.worker.js" "$out/threads/"
 cp "$work/single/kestonia.js" "$work/single/kestonia.wasm" "$out/single/"
 echo "web: built into $out (make serve shows it)"

@@ -13,3 +13,6 @@ if [[ -z $CHROMIUM ]]; then
     exit 1
 fi
 export CHROMIUM
+# Firefox runs the page's service worker test too, where it is installed.
+FIREFOX=${FIREFOX:-$(command -v firefox-esr || command -v firefox || true)}
+export FIREFOX

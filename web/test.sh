@@ -5,4 +5,4 @@ set -euo pipefail
 native=$(cd "$1" && pwd) web=$(cd "$2" && pwd)
 source "$(dirname "$0")/node-packages.sh"
 KESTONIA="$native/kestonia" KESTONIA_DATA="$native/data" KESTONIA_WEB="$web" \
-    node --test "$web_dir/tests/"
+    node --test --test-concurrency=1 "$web_dir/tests/"

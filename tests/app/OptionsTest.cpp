@@ -150,6 +150,8 @@ TEST(Options, BadValuesGiveOneLineNamingTheOptionAndExitCodeTwo) {
         {{"--size", "-4x4"}, "--size"},
         {{"--frames", "1000000001"}, "--frames"},
         {{"--threads", "1025"}, "--threads"},
+        {{"--text-scale", "0"}, "--text-scale"},
+        {{"--text-scale", "9"}, "--text-scale"},
         {{"--threads", "-1"}, "--threads"},
         {{"--time-step", "1e21"}, "--time-step"},
         {{"--time-step", "inf"}, "--time-step"},
@@ -259,6 +261,13 @@ TEST(Options, StillAndFarClocksAreAccepted) {
     const Parsed far = parse({"--time-step", "1e20", "--start-time", "-1e9"});
     ASSERT_TRUE(far.commandLine.options) << far.err;
     EXPECT_EQ(far.commandLine.options->startTime, -1e9);
+}
+
+TEST(Options, TheTextIsOneToOneUnlessAScaleIsGiven) {
+    EXPECT_EQ(parse({}).commandLine.options->textScale, 1u);
+    const Parsed p = parse({"--text-scale", "8"});
+    ASSERT_TRUE(p.commandLine.options) << p.err;
+    EXPECT_EQ(p.commandLine.options->textScale, 8u);
 }
 
 TEST(Options, ThreadsZeroMeansEveryHardwareThreadAndMoreThanCoresAreKept) {

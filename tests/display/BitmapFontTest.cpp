@@ -39,6 +39,26 @@ TEST(BitmapFont, A2560By18StripGives10By18Glyphs) {
     EXPECT_EQ(font.pixels[255 * 180 + 179], (255u << 16) | (17u << 8) | 9u);
 }
 
+TEST(BitmapFont, AnEnlargedGlyphIsEachPixelAsASquareBlock) {
+    BitmapFont font(fontStrip(3, 2).write("display-font-enlarged.tga"));
+    font.enlarge(3);
+    EXPECT_EQ(font.glyphWidth, 9u);
+    EXPECT_EQ(font.glyphHeight, 6u);
+    EXPECT_EQ(font.glyphSize, 54u);
+    ASSERT_EQ(font.pixels.size(), 256u * 54u);
+    for (std::uint32_t g : {0u, 65u, 255u}) {
+        const std::uint32_t* glyph = font.glyph(static_cast<unsigned char>(g));
+        for (std::uint32_t y = 0; y < 6; ++y) {
+            for (std::uint32_t x = 0; x < 9; ++x) {
+                EXPECT_EQ(glyph[y * 9 + x], (g << 16) | ((y / 3) << 8) | (x / 3))
+                    << "glyph " << g << " at " << x << "," << y;
+            }
+        }
+    }
+    font.enlarge(1);
+    EXPECT_EQ(font.glyphWidth, 9u);
+}
+
 TEST(BitmapFont, TheFirstFileRowIsEveryGlyphsBottomRow) {
     TgaTestFile file = fontStrip(2, 3);
     // Mark the first row in the file.

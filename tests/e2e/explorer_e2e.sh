@@ -129,6 +129,19 @@ lit() { convert "$work/$1.png" -crop 321x100+0+60 -threshold 0 -format '%[fx:rou
 [[ $(lit diff_none) -eq 0 ]] || fail "the difference of a trace-all frame is not black"
 [[ $(lit diff_some) -gt 20 ]] || fail "the difference of an adaptive frame shows nothing"
 
+# c prints the view as one option, and that option starts the explorer
+# there: the same frame, byte for byte, on the same clock.
+run flown 10 $'0 down w\n0 down left\n0 drag 40 -25\n5 up w\n5 up left\n6 press c' --explore
+printed=$(grep -Eo -- '--camera [-0-9.,]+$' "$work/flown.out") \
+    || fail "c printed no camera: $(cat "$work/flown.out")"
+[[ $printed =~ ^--camera\ -?[0-9]+\.[0-9]{3}(,-?[0-9]+\.[0-9]{3}){4}$ ]] || fail "c printed '$printed'"
+run placed 10 "" --explore $printed
+same flown placed || fail "$printed did not reproduce the view c printed"
+status=0
+"$exe" --headless --camera 0,0,300,0,0 >/dev/null 2>"$work/err" || status=$?
+[[ $status -eq 2 && $(wc -l <"$work/err") -eq 1 ]] && grep -q -- "--camera: '0,0,300,0,0': Z must be 8 to 248" "$work/err" \
+    || fail "a camera outside the room: $(cat "$work/err")"
+
 # p writes the next free kestonia-NNNN.png in the working directory; escape
 # ends the run early with its summary line.
 mkdir "$work/shots"

@@ -90,6 +90,13 @@ mean=$(convert "$work/first.png" -format '%[fx:mean]' info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is dark (mean $mean)"
 changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
 awk -v c="$changed" 'BEGIN { exit !(c + 0 > 1000) }' || fail "the frames do not move ($changed pixels changed)"
+# Modifier keys alone (on the way to Alt+Tab, say) do not end the demo.
+xdotool windowfocus --sync "$wid"
+for key in Shift_L Shift_R Control_L Control_R Alt_L Alt_R Super_L Super_R ISO_Level3_Shift; do
+    xdotool key "$key"
+done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "a modifier key alone ended the demo"
 end_app_with_key
 
 # A still picture: what the window shows must be, pixel for pixel, the frame

@@ -1,111 +1,18 @@
 // The browser build in headless Chromium, served by web/serve.py: the page
 // runs the program, its canvas holds the native program's frame pixel for
-// pixel, and it reports runs, keys, bad addresses and missing features.
+// pixel, keys and the mouse reach it, and the server keeps to its folder.
+// The page's own features are in page.test.js.
 'use strict';
 
 const {describe, it, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {spawn, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
-const net = require('node:net');
-const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
-const {PNG} = require('pngjs');
-
-const NATIVE = process.env.KESTONIA;
-const DATA = process.env.KESTONIA_DATA;
-const WEB = process.env.KESTONIA_WEB;
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const SERVER = path.join(__dirname, '..', 'serve.py');
-const TIMEOUT = 120000;
-
-// Starts the server on a free port; resolves with its address and process.
-function startServer(extra = [], directory = WEB) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [SERVER, '--directory', directory, '--port', '0', ...extra],
-                         {stdio: ['ignore', 'pipe', 'inherit']});
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /at (http:\/\/[^ ]+\/)/.exec(text);
-      if (found) resolve({url: found[1], process: server, line: text.split('\n')[0]});
-    });
-    server.on('exit', (code) => reject(new Error('server ended with ' + code + ': ' + text)));
-  });
-}
-
-// Ctrl-C, as a user stops it; resolves with its exit code.
-function stopServer(server) {
-  if (!server) return Promise.resolve(null);
-  if (server.process.exitCode !== null) return Promise.resolve(server.process.exitCode);
-  return new Promise((resolve) => {
-    server.process.removeAllListeners('exit');
-    server.process.on('exit', (code) => resolve(code));
-    server.process.kill('SIGINT');
-  });
-}
-
-// A GET with the path exactly as written (no normalising of "..").
-function rawGet(url, rawPath) {
-  const {hostname, port} = new URL(url);
-  return new Promise((resolve, reject) => {
-    const socket = net.connect(Number(port), hostname, () => {
-      socket.write('GET ' + rawPath + ' HTTP/1.0\r\nHost: ' + hostname + '\r\n\r\n');
-    });
-    let reply = '';
-    socket.on('data', (chunk) => { reply += chunk; });
-    socket.on('end', () => resolve(reply));
-    socket.on('error', reject);
-  });
-}
-
-function get(url) {
-  return new Promise((resolve, reject) => {
-    http.get(url, (response) => {
-      response.resume();
-      response.on('end', () => resolve(response));
-    }).on('error', reject);
-  });
-}
-
-const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'kestonia-web-'));
-
-// The native program's frame and its messages, for the same options.
-function runNative(args, screenshot) {
-  const full = ['--headless', '--data', DATA, ...args];
-  if (screenshot) full.push('--screenshot', screenshot);
-  return spawnSync(NATIVE, full, {encoding: 'utf8'});
-}
-
-function decodePng(bytes) {
-  return PNG.sync.read(bytes);
-}
-
-// Pixels whose red, green or blue differ (the canvas adds an opaque alpha).
-function differingPixels(a, b) {
-  assert.equal(a.width, b.width);
-  assert.equal(a.height, b.height);
-  let count = 0;
-  for (let i = 0; i < a.width * a.height; ++i) {
-    if (a.data[4 * i] !== b.data[4 * i] || a.data[4 * i + 1] !== b.data[4 * i + 1] ||
-        a.data[4 * i + 2] !== b.data[4 * i + 2]) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-// The query string for the options, as a page address takes them.
-function query(options) {
-  return '?' + options.map(([name, value]) => value === undefined ? name : name + '=' + encodeURIComponent(value)).join('&');
-}
-
-// The command-line arguments for the same options.
-function commandLine(options) {
-  return options.flatMap(([name, value]) => value === undefined ? ['--' + name] : ['--' + name, value]);
-}
+const {
+  NATIVE, DATA, WEB, TIMEOUT, temp, startServer, stopServer, rawGet, get, launchBrowser,
+  runNative, decodePng, differingPixels, query, commandLine, open: openIn, finished, settle,
+  canvasPng,
+} = require('./helpers.js');
 
 describe('the page in headless Chromium', () => {
   let browser;
@@ -116,8 +23,7 @@ describe('the page in headless Chromium', () => {
     assert.ok(NATIVE && DATA && WEB, 'KESTONIA, KESTONIA_DATA and KESTONIA_WEB must be set');
     isolated = await startServer();
     plain = await startServer(['--no-isolation']);
-    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-    browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args});
+    browser = await launchBrowser();
   });
 
   after(async () => {
@@ -127,43 +33,13 @@ describe('the page in headless Chromium', () => {
     fs.rmSync(temp, {recursive: true, force: true});
   });
 
-  async function open(server, search, prepare) {
-    const page = await browser.newPage();
-    page.errors = [];
-    page.on('pageerror', (error) => page.errors.push(error.message));
-    if (prepare) await page.evaluateOnNewDocument(prepare);
-    await page.goto(server.url + 'index.html' + search);
-    return page;
-  }
-
-  async function finished(page) {
-    await page.waitForFunction(() => ['ended', 'failed'].includes(document.body.dataset.state),
-                               {timeout: TIMEOUT});
-    return page.evaluate(() => ({
-      state: document.body.dataset.state,
-      build: document.body.dataset.build,
-      exitCode: document.body.dataset.exitCode,
-      summary: document.getElementById('summary').textContent,
-      summaryShown: !document.getElementById('summary').hidden,
-      message: document.getElementById('message').textContent,
-      note: document.getElementById('note').textContent,
-      againShown: !document.getElementById('again').hidden,
-    }));
-  }
+  const open = (server, search, prepare) => openIn(browser, server, search, prepare);
 
   // A small explorer on the fixed clock, once its loop runs.
   async function openExplorer() {
     const page = await open(isolated, '?explore&size=160x120&time-step=0.02');
     await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: TIMEOUT});
     return page;
-  }
-
-  // Long enough for several of the browser's turns, at 4 ms apart at most.
-  const settle = () => new Promise((resolve) => setTimeout(resolve, 300));
-
-  async function canvasPng(page) {
-    const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
-    return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
   }
 
   it('renders the frames asked for with threads and shows the summary line', {timeout: TIMEOUT}, async () => {
@@ -188,21 +64,20 @@ describe('the page in headless Chromium', () => {
   // Several times and sizes, adaptive and tracing every pixel, in both builds
   // and with several threads.
   const frames = [
-    {server: 'isolated', options: [['size', '640x480'], ['time-step', '0.05'], ['frames', '3']]},
-    {server: 'isolated', options: [['size', '1280x720'], ['start-time', '52'], ['time-step', '0.02'], ['frames', '2'], ['threads', '4']]},
-    {server: 'isolated', options: [['size', '320x240'], ['start-time', '13'], ['time-step', '0.05'], ['frames', '4'], ['trace-all']]},
-    {server: 'isolated', options: [['size', '203x97'], ['start-time', '300'], ['time-step', '0.1'], ['frames', '2'], ['threads', '3']]},
-    {server: 'plain', options: [['size', '640x480'], ['start-time', '29'], ['time-step', '0.05'], ['frames', '3'], ['trace-all']]},
+    {options: [['size', '640x480'], ['time-step', '0.05'], ['frames', '3']]},
+    {options: [['size', '1280x720'], ['start-time', '52'], ['time-step', '0.02'], ['frames', '2'], ['threads', '4']]},
+    {options: [['size', '320x240'], ['start-time', '13'], ['time-step', '0.05'], ['frames', '4'], ['trace-all']]},
+    {options: [['size', '203x97'], ['start-time', '300'], ['time-step', '0.1'], ['frames', '2'], ['threads', '3']]},
   ];
-  for (const {server, options} of frames) {
-    it('shows the native frame byte for byte: ' + query(options) + ' (' + server + ')', {timeout: TIMEOUT}, async () => {
+  for (const {options} of frames) {
+    it('shows the native frame byte for byte: ' + query(options), {timeout: TIMEOUT}, async () => {
       const screenshot = path.join(temp, 'native.png');
       const native = runNative(commandLine(options), screenshot);
       assert.equal(native.status, 0, native.stderr);
-      const page = await open(server === 'plain' ? plain : isolated, query(options));
+      const page = await open(isolated, query(options));
       const result = await finished(page);
       assert.equal(result.state, 'ended', result.message);
-      assert.equal(result.build, server === 'plain' ? 'single' : 'threads');
+      assert.equal(result.build, 'threads');
       const web = await canvasPng(page);
       assert.equal(differingPixels(web, decodePng(fs.readFileSync(screenshot))), 0);
       await page.close();
@@ -300,68 +175,6 @@ describe('the page in headless Chromium', () => {
     assert.equal(result.state, 'ended', result.message);
     assert.equal(result.exitCode, '0');
     await session.detach();
-    await page.close();
-  });
-
-  // The page starts one worker per core; asking for more threads than that
-  // gets one line saying so, instead of a hang.
-  it('says so when more threads are asked for than the browser has workers', {timeout: TIMEOUT}, async () => {
-    const page = await open(isolated, '?size=160x120&threads=1000&frames=3');
-    const result = await finished(page);
-    assert.equal(result.state, 'failed');
-    assert.match(result.message, /^kestonia: cannot start 1000 threads to share the frames \(only [0-9]+ could be started: .*\); try fewer --threads$/);
-    await page.close();
-  });
-
-  // A bad value gets the program's own line, and nothing is drawn.
-  const badValues = [
-    [['size', '12x']],
-    [['size', '0x480']],
-    [['frames', '0']],
-    [['threads', 'many']],
-    [['time-step', '-1']],
-    [['start-time', '1'], ['frames', '3']],
-    [['trace-all', 'maybe']],
-    [['explore', '1']],
-    [['stats', '0']],
-    // A value that looks like an option stays a value.
-    [['size', '--data']],
-    [['frames', '--trace-all']],
-  ];
-  for (const options of badValues) {
-    it('shows the program\'s message for ' + query(options), {timeout: TIMEOUT}, async () => {
-      // Each value reaches the parser joined to its name, as in --size=12x.
-      const native = runNative(options.map(([name, value]) => '--' + name + '=' + value));
-      assert.equal(native.status, 2, 'the native program refuses it too');
-      const line = native.stderr.trim();
-      assert.equal(line.split('\n').length, 1);
-      const page = await open(isolated, query(options));
-      const result = await finished(page);
-      assert.equal(result.state, 'failed');
-      assert.equal(result.exitCode, '2');
-      assert.equal(result.message, line);
-      assert.equal(result.summaryShown, false);
-      const canvas = await canvasPng(page);
-      assert.ok(canvas.data.every((byte) => byte === 0), 'the canvas stays blank');
-      await page.close();
-    });
-  }
-
-  it('names an option the page does not take', {timeout: TIMEOUT}, async () => {
-    const page = await open(isolated, '?frames=3&fullscreen');
-    const result = await finished(page);
-    assert.equal(result.state, 'failed');
-    assert.match(result.message, /^kestonia: the page takes no option "fullscreen" \(it takes size, /);
-    await page.close();
-  });
-
-  it('runs the one-thread build when served without isolation, and says so', {timeout: TIMEOUT}, async () => {
-    const page = await open(plain, '?frames=3&time-step=0.05');
-    const result = await finished(page);
-    assert.equal(result.state, 'ended', result.message);
-    assert.equal(result.build, 'single');
-    assert.match(result.note, /one-thread build/);
-    assert.match(result.summary, /^3 frames in /);
     await page.close();
   });
 

@@ -14,11 +14,16 @@ const path = require('node:path');
 
 const SERVER = path.join(__dirname, '..', 'serve.py');
 
+// Every server started, so that none outlives the suite when a test times out.
+const started = new Set();
+
 // Starts the server; resolves with its port, process and what it wrote on stderr.
 function startServer(directory, extra = []) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', [SERVER, '--directory', directory, '--port', '0', ...extra],
                          {stdio: ['ignore', 'pipe', 'pipe']});
+    started.add(server);
+    server.on('exit', () => started.delete(server));
     const state = {process: server, stderr: ''};
     server.stderr.on('data', (chunk) => { state.stderr += chunk; });
     let text = '';
@@ -32,13 +37,19 @@ function startServer(directory, extra = []) {
   });
 }
 
-function stopServer(server) {
-  if (!server || server.process.exitCode !== null) return Promise.resolve();
+// SIGINT as a person would stop it; SIGKILL if it has not ended a few
+// seconds later (a loaded machine), so a stop never hangs the suite.
+function stopProcess(process) {
+  if (process.exitCode !== null || process.signalCode !== null) return Promise.resolve();
   return new Promise((resolve) => {
-    server.process.removeAllListeners('exit');
-    server.process.on('exit', () => resolve());
-    server.process.kill('SIGINT');
+    const timer = setTimeout(() => process.kill('SIGKILL'), 5000);
+    process.on('exit', () => { clearTimeout(timer); resolve(); });
+    process.kill('SIGINT');
   });
+}
+
+function stopServer(server) {
+  return server ? stopProcess(server.process) : Promise.resolve();
 }
 
 // One raw request; resolves with the whole reply, or 'TIMEOUT' after `ms`.
@@ -89,7 +100,7 @@ describe('the web server', () => {
   });
 
   after(async () => {
-    await stopServer(server);
+    await Promise.all([...started].map(stopProcess));
     fs.rmSync(temp, {recursive: true, force: true});
   });
 
