@@ -58,9 +58,9 @@ bool endsPlainDemo(DisplayWindow& window) {
 void holdCamera(Renderer& renderer, const Options& options) {
     if (!options.camera) return;
     const Vector4 position = options.camera->position();
-    renderer.setPosition(position);
+    renderer.camera.setPosition(position);
     // As the explorer aims it: the renderer's up points to the floor.
-    renderer.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
+    renderer.camera.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
 }
 
 // The frames the renderer's threads are drawing while the main thread does
