@@ -25,7 +25,10 @@ build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what it runs: the program and its images, not the tests.
+run: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS) --target kestonia kestonia_images
 ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
 	@echo "No display found (DISPLAY is not set): running offscreen for 100 frames instead."
 	$(BUILD)/kestonia --headless --frames 100 --data $(BUILD)/data --screenshot $(SCREENSHOT) $(ARGS)

@@ -47,6 +47,7 @@ void Explorer::handle(const ptc::Event& event) {
         break;
     case ptc::EventType::KeyUp:
         held_ &= ~motionOf(event.key);
+        if (event.key == "alt") altHeld_ = false;
         break;
     case ptc::EventType::MouseMotion:
         // Dragging right turns the view right, dragging down tilts it down.
@@ -76,6 +77,10 @@ void Explorer::press(const ptc::KeyName& key) {
         exposure_ = std::min(exposure_ * exposureFactor, maxExposure);
     } else if (name == "p") {
         ++screenshots_;
+    } else if (name == "alt") {
+        altHeld_ = true;
+    } else if (name == "f11" || (name == "return" && altHeld_)) {
+        fullscreenToggled_ = !fullscreenToggled_;
     } else if (name == "c") {
         cameraAsked_ = true;
     } else if (name == "h") {
@@ -83,8 +88,8 @@ void Explorer::press(const ptc::KeyName& key) {
     }
 }
 
-void Explorer::advance(double seconds) {
-    if (!paused_) sceneSeconds_ += seconds;
+void Explorer::advance(double sceneSeconds, double seconds) {
+    if (!paused_) sceneSeconds_ += sceneSeconds;
     const std::uint32_t keys = held_ | pressedSince_;
     pressedSince_ = 0;
     if (!(seconds > 0.0) || keys == 0) return;
@@ -136,6 +141,12 @@ void Explorer::place(const CameraPlacement& placement) {
 }
 
 CameraPlacement Explorer::placement() const { return cameraPlacementOf(x_, y_, z_, yaw_, pitch_); }
+
+bool Explorer::takeFullscreenToggle() {
+    const bool toggled = fullscreenToggled_;
+    fullscreenToggled_ = false;
+    return toggled;
+}
 
 bool Explorer::takeCameraRequest() {
     const bool asked = cameraAsked_;

@@ -49,7 +49,13 @@ public:
     // Moves the camera for `seconds` of real time with the keys that were
     // held in it (a key pressed and released since the last call counts once
     // for the whole time), and runs the scene clock unless it is paused.
-    void advance(double seconds);
+    void advance(double seconds) { advance(seconds, seconds); }
+    // The same with the camera moved for `cameraSeconds` instead (a still
+    // scene clock does not stop the camera).
+    void advance(double sceneSeconds, double cameraSeconds);
+    // Whether anything would move in a frame now: a key held, or the
+    // scene's clock running.
+    bool moving() const { return !paused_ || held_ != 0 || pressedSince_ != 0; }
 
     Vector4 position() const;
     // Unit length.
@@ -67,6 +73,8 @@ public:
     bool quitRequested() const { return quit_; }
     // Screenshots asked for since the last call, which takes them.
     std::uint32_t takeScreenshotRequests();
+    // Whether the full screen was toggled (F11, Alt+Enter) since the last call.
+    bool takeFullscreenToggle();
     // Whether the camera's placement was asked for since the last call.
     bool takeCameraRequest();
 
@@ -103,4 +111,6 @@ private:
     bool quit_ = false;
     std::uint32_t screenshots_ = 0;
     bool cameraAsked_ = false;
+    bool altHeld_ = false;
+    bool fullscreenToggled_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -13,9 +14,11 @@
 #include "app/FrameViews.h"
 #include "app/OutputFile.h"
 #include "app/Screenshot.h"
+#include "display/DarkBand.h"
 #include "display/DisplayWindow.h"
 #include "display/HelpOverlay.h"
 #include "display/StatsLineText.h"
+#include "kit/KitSettings.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -33,7 +36,19 @@ ExplorerRun::ExplorerRun(const Options& options, DisplayWindow& window, Renderer
       camera_(options.camera),
       initialView_(options.view),
       initialTraceAll_(options.traceAll),
-      stepSeconds_(options.timeStep ? *options.timeStep : defaultStepSeconds) {}
+      stepSeconds_(options.timeStep ? *options.timeStep : defaultStepSeconds),
+      showsStatsLine_(options.overlay != Overlay::None),
+      // Only in a desktop window: offscreen nobody reads it, the page lists
+      // the keys itself, and those pictures must not depend on how long the
+      // run took.
+      hintDone_(options.headless || options.overlay == Overlay::None ||
+                ptc::platformBackend != ptc::Backend::Window),
+      stillClock_(options.timeStep && *options.timeStep == 0.0),
+      headless_(options.headless) {}
+
+bool ExplorerRun::still() const {
+    return explorer_ && !explorer_->moving() && !inputThisFrame_ && hintDone_;
+}
 
 void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     if (!explorer_) {
@@ -49,13 +64,30 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
         explorer_.emplace(settings);
         if (camera_) explorer_->place(*camera_);
         delta_ = 0.0;
+        cameraClock_.start();
     } else {
         delta_ = clockSeconds - previousSeconds_;
-        explorer_->advance(delta_);
+        double cameraSeconds = delta_;
+        if (stillClock_) {
+            // The scene stands still; the camera flies by the wall clock in a
+            // window, and by a sixtieth of a second a frame offscreen, where
+            // a scripted flight must repeat exactly.
+            const double wall = cameraClock_.delta();
+            cameraSeconds = headless_ ? defaultStepSeconds : wall;
+        }
+        explorer_->advance(delta_, cameraSeconds);
     }
     previousSeconds_ = clockSeconds;
     ptc::Event event;
-    while (window_.console->pollEvent(event)) explorer_->handle(event);
+    inputThisFrame_ = false;
+    while (window_.console->pollEvent(event)) {
+        explorer_->handle(event);
+        // A pointer moved without the button changes nothing.
+        if (event.type != ptc::EventType::MouseMotion || event.leftButton) inputThisFrame_ = true;
+    }
+    if (explorer_->takeFullscreenToggle()) {
+        window_.console->setFullscreen(!window_.console->fullscreen());
+    }
     if (explorer_->takeCameraRequest()) {
         // From here on the camera is exactly where the printed text puts it,
         // so this frame and the printed view are one picture.
@@ -74,14 +106,39 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
 }
 
 void ExplorerRun::drawOverlays() {
-    if (!window_.font || window_.pixels == nullptr) return;
-    const RayCounters& counters = renderer_.lastFrameCounters();
-    window_.cursorX = 0;
-    window_.cursorY = static_cast<std::int32_t>(window_.font->glyphHeight);
-    window_.print(statsLineText(delta_, counters.tracedPoints, counters.interpolatedPoints,
-                                counters.rays())
-                      .data());
-    if (explorer_ && explorer_->helpShown()) drawHelpOverlay(window_);
+    if (!window_.font || window_.pixels == nullptr || !explorer_) return;
+    const std::int64_t glyphHeight = window_.font->glyphHeight;
+    const std::int64_t glyphWidth = window_.font->glyphWidth;
+    if (showsStatsLine_) {
+        const RayCounters& counters = renderer_.lastFrameCounters();
+        const ExplorerStatus status{explorer_->paused(), explorer_->traceAll(),
+                                    renderViewName(explorer_->view()).data(),
+                                    explorer_->exposure(), refined_, refineTotal_};
+        const OverlayLine line = statsLineText(counters.tracedPoints, counters.interpolatedPoints,
+                                               counters.rays(), status);
+        // On a dark band, so that it reads over the bright lights too.
+        const std::int64_t length = static_cast<std::int64_t>(std::strlen(line.data()));
+        darkenRectangle(window_.pixels, window_.width, window_.height, 0, glyphHeight,
+                        (length + 1) * glyphWidth, glyphHeight);
+        window_.cursorX = 0;
+        window_.cursorY = static_cast<std::int32_t>(glyphHeight);
+        window_.print(line.data());
+    }
+    if (explorer_->helpShown()) {
+        drawHelpOverlay(window_);
+        hintDone_ = true;
+    } else if (!hintDone_) {
+        if (hintClock_.time() < hintSeconds) {
+            constexpr const char* hint = "h: keys";
+            darkenRectangle(window_.pixels, window_.width, window_.height, 0, glyphHeight * 2,
+                            8 * glyphWidth, glyphHeight);
+            window_.cursorX = 0;
+            window_.cursorY = static_cast<std::int32_t>(glyphHeight * 2);
+            window_.print(hint);
+        } else {
+            hintDone_ = true;
+        }
+    }
 }
 
 bool ExplorerRun::quitBeforeDrawing(std::ostream& out, std::ostream& err) {

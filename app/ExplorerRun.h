@@ -8,6 +8,7 @@
 
 #include "app/Explorer.h"
 #include "app/Options.h"
+#include "kit/Clock.h"
 
 class DemoScene;
 class FrameViews;
@@ -29,6 +30,14 @@ public:
     // frame is drawn. The screenshots asked for with them are then written
     // of the frame shown.
     bool quitBeforeDrawing(std::ostream& out, std::ostream& err);
+    // After beginFrame: whether this frame would show the same as the one
+    // before (paused, no key held, no input since): nothing to draw.
+    bool still() const;
+    // How far the still picture is refined (`total` 0: it is not).
+    void setRefinement(std::uint32_t done, std::uint32_t total) {
+        refined_ = done;
+        refineTotal_ = total;
+    }
     // The statistics line under the frame rate, and the help when shown.
     void drawOverlays();
     // After the frame has been presented. Returns whether the run should end.
@@ -51,6 +60,17 @@ private:
     double stepSeconds_;
     double previousSeconds_ = 0.0;
     double delta_ = 0.0;
+    bool showsStatsLine_;
+    // "h: keys" is shown for the first seconds of a window, until h is pressed.
+    static constexpr double hintSeconds = 6.0;
+    bool hintDone_;
+    ptc::Clock hintClock_;
+    bool stillClock_;
+    bool headless_;
+    ptc::Clock cameraClock_;
+    bool inputThisFrame_ = false;
+    std::uint32_t refined_ = 0;
+    std::uint32_t refineTotal_ = 0;
     // The next screenshot number to try.
     std::uint32_t nextScreenshot_ = 1;
 };

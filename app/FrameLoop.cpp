@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,11 +12,13 @@
 #include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
+#include "app/FramePacer.h"
 #include "app/FrameViews.h"
 #include "app/Interruption.h"
 #include "app/LentCopyThreads.h"
 #include "app/Recording.h"
 #include "app/RunSummary.h"
+#include "app/Supersampler.h"
 #include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
@@ -27,6 +30,7 @@
 ptc::KitSettings kitSettingsFor(const Options& options) {
     ptc::KitSettings kit;
     kit.fullscreen = options.fullscreen;
+    kit.vsync = options.vsync;
     if (options.headless) {
         kit.backend = ptc::Backend::Offscreen;
         kit.offscreenKeyAfterFrames = static_cast<std::uint64_t>(*frameLimit(options));
@@ -110,7 +114,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     const DataSearch images = DataSearch::forRun(options.dataDir);
     window.loadFont(images.imagePath("terminal2_10x18.tga"));
     window.font->enlarge(options.textScale);
-    window.showFrameRate = true;
+    window.showFrameRate = options.overlay != Overlay::None;
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));
     // Once, from the size the kit chose when the window opened.
@@ -127,8 +131,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // console and a window's own presentation then cost the frame nothing.
     // The explorer and the views read the renderer between frames, so they
     // draw and show one frame at a time.
-    const bool overlapped =
-        !options.explore && options.view == RenderView::Picture && renderer.threadCount() > 1;
+    const bool overlapped = !options.explore && options.view == RenderView::Picture &&
+                            options.supersample == 1 && renderer.threadCount() > 1;
     // Otherwise the threads wait while a frame is shown, and copy it into
     // the console meanwhile.
     std::optional<LentCopyThreads> copyThreads;
@@ -143,11 +147,12 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
 
     const std::optional<std::int64_t> limit = frameLimit(options);
     // Measured only for the summary line (every headless run has a limit,
-    // and the page shows the summary of every run however it ended), in
+    // --stats asks for it, and the page shows the summary of every run
+    // however it ended), in
     // memory that does not grow. The wall clock, whatever drives the
     // animation.
-    const bool summarised = limit.has_value() || (options.explore && options.stats) ||
-                            kit.backend == ptc::Backend::Canvas;
+    const bool summarised =
+        limit.has_value() || options.stats || kit.backend == ptc::Backend::Canvas;
     FrameTimes frameSeconds;
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.
@@ -156,6 +161,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     std::int64_t framesShown = 0;
     ptc::Clock wall;
     ptc::Clock renderClock;
+    ptc::Clock recordClock;
     RayCounters counted;
     FrameViews views(renderer, window, options.stats);
     std::optional<ExplorerRun> explorer;
@@ -163,13 +169,54 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // After each frame is shown, in either loop: true when the run ends there.
     auto frameShown = [&] {
         // A video that can no longer be written ends the run.
-        bool ends = recording && !recording->add(window.console->presentedFrame());
+        bool ends =
+            recording && !recording->add(window.console->presentedFrame(), recordClock.time());
         // A signal ends the run with this frame, the video's last.
         ends = ends || interruption.requested();
         if (summarised) frameSeconds.add(wall.delta());
         ++framesShown;
         return ends || (limit && framesShown >= *limit);
     };
+    // --max-fps caps the presentations; in a window the fixed clock is held
+    // to the wall clock, one step of animation per step of time, unless
+    // --max-fps says otherwise. The browser paces itself.
+    double pacePeriod = 0.0;
+    if (options.maxFps) {
+        pacePeriod = *options.maxFps > 0 ? 1.0 / *options.maxFps : 0.0;
+    } else if (kit.backend == ptc::Backend::Window && options.timeStep) {
+        pacePeriod = *options.timeStep;
+    }
+    if (kit.backend == ptc::Backend::Canvas) pacePeriod = 0.0;
+    FramePacer pacer(pacePeriod);
+    // A window nobody can see (minimised) is drawn no more until it can be;
+    // true when a key or the close came meanwhile.
+    const bool watchesVisibility = kit.backend == ptc::Backend::Window;
+    auto waitWhileHidden = [&](bool endsOnKey) {
+        if (!watchesVisibility || !window.console) return false;
+        while (window.console->hidden()) {
+            window.console->waitForEvent(0.1);
+            if (endsOnKey && window.console->key()) return true;
+            if (!endsOnKey && window.console->eventWaiting()) return false;
+        }
+        return false;
+    };
+    // Supersampled pictures, and the explorer's still picture refined one
+    // sample a frame.
+    std::optional<Supersampler> sampler;
+    if (options.supersample > 1 || options.explore) {
+        sampler.emplace(std::size_t{window.width} * window.height);
+    }
+    constexpr std::uint32_t refineSamples = Supersampler::refineSide * Supersampler::refineSide;
+    std::uint32_t refined = 0;
+    auto renderSample = [&](std::uint32_t index, std::uint32_t side) {
+        const Supersampler::Offset offset = Supersampler::offset(index, side);
+        renderer.camera.setSubPixelOffset(offset.right, offset.down);
+        views.render(RenderView::Picture, scene.root(), scene.lightList());
+        renderer.camera.setSubPixelOffset(0.0f, 0.0f);
+        sampler->add(window.pixels);
+    };
+    // Only where a person waits at the window: offscreen every frame counts.
+    const bool idles = kit.backend == ptc::Backend::Window;
     bool keyPressed = false;
     if (overlapped) {
         std::vector<std::uint32_t> pictures[2];
@@ -196,10 +243,14 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             if (renderSeconds) renderSeconds->add(renderer.lastRenderSeconds());
             counted += renderer.lastFrameCounters();
             window.pixels = pictures[shown].data();
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (options.overlay == Overlay::All) {
+                drawLogo(logo, logoPlacement, window.pixels, window.width);
+            }
+            pacer.wait(*window.console, true);
             keyPressed = window.update();
             keyPressed = endsPlainDemo(window) || keyPressed;
             keyPressed = frameShown() || keyPressed;
+            keyPressed = keyPressed || waitWhileHidden(true);
             // Shown, its picture takes the frame after the one under way.
             if (!keyPressed) beginFrame(pictures[shown].data());
             shown = 1 - shown;
@@ -219,6 +270,14 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 // Its keys arrive before the frame is drawn: a quit among them
                 // ends the run on the frame already shown, as in the plain demo.
                 if (framesShown > 0 && explorer->quitBeforeDrawing(out, err)) break;
+                // Nothing moves: nothing new to draw, and next to no
+                // processor time spent until something does.
+                if (framesShown > 0 && idles && explorer->still() &&
+                    (options.supersample > 1 || explorer->view() != RenderView::Picture ||
+                     refined >= refineSamples)) {
+                    window.console->waitForEvent(0.1);
+                    continue;
+                }
             } else {
                 const float t = DemoScene::animationTime(window.time());
                 scene.animate(renderer, t);
@@ -226,13 +285,37 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
             }
             const RenderView view = explorer ? explorer->view() : options.view;
             if (renderSeconds) renderClock.delta();
-            views.render(view, scene.root(), scene.lightList());
+            const bool refining = explorer && options.supersample == 1 &&
+                                  view == RenderView::Picture && explorer->still();
+            if (!refining) refined = 0;
+            if (refining) {
+                // One more sample of the still picture each frame, toward
+                // --supersample 4, and then the finished picture again.
+                if (refined < refineSamples) {
+                    if (refined == 0) sampler->reset();
+                    renderSample(refined, Supersampler::refineSide);
+                    ++refined;
+                }
+                sampler->resolve(window.pixels);
+            } else if (options.supersample > 1 && view == RenderView::Picture) {
+                sampler->reset();
+                for (std::uint32_t i = 0; i < options.supersample * options.supersample; ++i) {
+                    renderSample(i, options.supersample);
+                }
+                sampler->resolve(window.pixels);
+            } else {
+                views.render(view, scene.root(), scene.lightList());
+            }
+            if (explorer) explorer->setRefinement(refined, refining ? refineSamples : 0);
             if (renderSeconds) renderSeconds->add(renderClock.delta());
             counted += renderer.lastFrameCounters();
             // The view's text goes under the frame rate, and under the explorer's line.
             views.draw(view, explorer ? 2 : 1);
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
+            if (options.overlay == Overlay::All) {
+                drawLogo(logo, logoPlacement, window.pixels, window.width);
+            }
             if (explorer) explorer->drawOverlays();
+            pacer.wait(*window.console, !explorer);
             keyPressed = window.update();
             if (explorer) {
                 // Only the explorer's own keys end it; the others steer.
@@ -241,6 +324,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                 keyPressed = endsPlainDemo(window) || keyPressed;
             }
             keyPressed = frameShown() || keyPressed;
+            keyPressed = keyPressed || waitWhileHidden(!explorer);
         } while (!keyPressed);
     }
     const double totalSeconds = wall.time();
@@ -264,6 +348,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
                           : std::string();
         if (options.stats) {
             extra += explorerStatistics(explorer ? explorer->state() : nullptr, views);
+            char shown[64];
+            std::snprintf(shown, sizeof shown, " [rate shown %.1f Hz]", window.frameRate());
+            extra += shown;
         }
         out << formatRunSummary(frameSeconds, totalSeconds, extra) << '\n' << std::flush;
     }

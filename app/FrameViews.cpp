@@ -47,5 +47,6 @@ void FrameViews::draw(RenderView view, std::int32_t textRow) {
             window_.cursorY = static_cast<std::int32_t>(window_.font->glyphHeight) * textRow;
             window_.print(differenceLineText(differing_, pixels).data());
         }
+        drawDifferenceLegend(window_);
     }
 }

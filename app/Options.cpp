@@ -16,6 +16,9 @@
 #include <system_error>
 #include <thread>
 
+#include "app/BenchmarkWorkload.h"
+#include "app/FrameChecksum.h"
+#include "app/HelpFormatter.h"
 #include "app/InputScript.h"
 #include "app/OutputFile.h"
 #include "app/VideoFormat.h"
@@ -101,6 +104,23 @@ std::string gibibytes(std::uint64_t bytes) {
 // before anything opens when it is a folder, a FIFO, a device or a place
 // under /proc or /sys.
 std::string checkWritableFile(const std::string& text) { return OutputFile::targetProblem(text); }
+
+// Another extension would hold PNG data under a name that says otherwise.
+// What the place itself is (a folder, a device) is said first.
+std::string checkPngFile(const std::string& text) {
+    if (std::string problem = checkWritableFile(text); !problem.empty()) return problem;
+    std::string name = std::filesystem::path(text).filename().string();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (name == ".png") {
+        return "'" + text + "': the file needs a name before its extension, e.g. shot.png";
+    }
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) {
+        return "'" + text + "': the name must end in .png (the screenshot is a PNG image)";
+    }
+    return {};
+}
 
 std::string checkVideoFile(const std::string& text) {
     // ".mp4" alone is a hidden file with no extension, not a video.
@@ -259,6 +279,17 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The parser's own words for a flag given a value ("explore was given a
+// disallowed flag override"), in a plain sentence.
+std::string plainParseMessage(const std::string& message) {
+    const std::string marker = " was given a disallowed flag override";
+    const std::size_t at = message.find(marker);
+    if (at == std::string::npos || at == 0) return message;
+    std::string name = message.substr(0, at);
+    if (name.rfind("--", 0) != 0) name = "--" + name;
+    return name + " takes no value";
+}
+
 }  // namespace
 
 std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std::uint32_t threads,
@@ -271,6 +302,9 @@ std::uint64_t pictureMemoryBytes(std::uint32_t width, std::uint32_t height, std:
     }
     if (extras.screenshot) {
         perPixel += 3;  // the RGB copy handed to the PNG writer
+    }
+    if (extras.supersample) {
+        perPixel += 3 * sizeof(std::uint16_t);  // a sum of each channel
     }
     std::uint64_t viewBytes = 0;
     if (threads != 1 && !extras.views) {
@@ -387,6 +421,7 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
 #ifdef __EMSCRIPTEN__
+        (void)groupLimit;
         // What the browser build can use is the page's memory, which grows up
         // to the program's limit, whatever the machine has.
         const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
@@ -435,6 +470,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // A repeated option takes its last value, so a wrapper's defaults can be
     // overridden by appending (make run ARGS="--frames 300").
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(keysHelpText());
 
     app.add_option("--size", size,
                    "Window size in pixels, each side 1 to " + std::to_string(maxPictureSide) +
@@ -477,7 +514,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--screenshot", screenshot,
                    "Write the last presented frame to FILE as a PNG image")
         ->type_name("FILE.png")
-        ->check(validator(checkWritableFile));
+        ->check(validator(checkPngFile));
     app.add_option("--record", record,
                    "Also write every presented frame into a video, H.264 in FILE.mp4 or VP9 in "
                    "FILE.webm, at the fixed clock's rate (1 / --time-step, which may be 0.001 "
@@ -494,12 +531,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                    "and its fallback")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
-    app.add_option("--threads", options.threads,
+    std::string threads;
+    app.add_option("--threads", threads,
                    "Threads that share each frame, 0 to " + std::to_string(maxThreads) +
                        " (default 0: one per hardware thread); more threads than cores work "
-                       "but only take turns")
+                       "but only take turns. With --benchmark, sweep: 1, 2, 4, ... and every "
+                       "hardware thread")
         ->type_name("N")
-        ->check(validator(checkThreads));
+        ->check(validator([](std::string& text) {
+            return text == "sweep" ? std::string() : checkThreads(text);
+        }));
     app.add_flag("--trace-all", options.traceAll,
                  "Trace every pixel instead of interpolating between agreeing samples "
                  "(the exact picture, for comparison)")
@@ -517,9 +558,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string simd = "auto";
     app.add_option("--simd", simd,
                    "Vector instructions of the renderer: auto (default: the widest this "
-                   "processor has), sse2, avx2 or avx512; the picture is the same for each")
+                   "processor has), sse2, avx2 or avx512; the picture is the same for each. "
+                   "With --benchmark, all: each target this processor has")
         ->type_name("TARGET")
-        ->check(validator([](std::string& text) { return simdOptionProblem(text); }));
+        ->check(validator([](std::string& text) {
+            return text == "all" ? std::string() : simdOptionProblem(text);
+        }));
 
     app.add_flag("--explore", options.explore,
                  "Fly the camera with the keys and the mouse, pause and step the clock, switch "
@@ -539,6 +583,48 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                  "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
                       ->type_name("FILE");
 
+    // The benchmark: a fixed workload measured, checked and reported.
+    std::string benchmark;
+    std::string format;
+    std::string output;
+    std::string expectChecksum;
+    auto* benchmarkOption =
+        app.add_option("--benchmark", benchmark,
+                       "Measure the demo's flight offscreen and exit: NAME is 640x480, "
+                       "1920x1080 (default) or 3840x2160; --threads, --simd, --trace-all and "
+                       "--size apply (the last two make a workload of their own). Prints one "
+                       "summary line; exit code 3 when the pictures' checksum is not the "
+                       "expected one")
+            ->type_name("[NAME]")
+            ->expected(0, 1)
+            ->check(validator([](std::string& text) {
+                return text.empty() ? std::string() : benchmarkWorkloadProblem(text);
+            }));
+    app.add_option("--format", format,
+                   "With --benchmark, also write the whole result, with the machine and the "
+                   "program, as json or csv (to stdout, the summary line then to stderr)")
+        ->type_name("FORMAT")
+        ->check(validator([](std::string& text) {
+            return text == "json" || text == "csv"
+                       ? std::string()
+                       : "expected json or csv, got " + echoed(text);
+        }));
+    auto* outputOption =
+        app.add_option("--output", output,
+                       "With --format, write the result to FILE instead of stdout (under a "
+                       "temporary name beside it, renamed when complete)")
+            ->type_name("FILE")
+            ->check(validator([](std::string& text) { return OutputFile::targetProblem(text); }));
+    app.add_option("--expect-checksum", expectChecksum,
+                   "With --benchmark, the checksum the pictures must give (16 hex digits) "
+                   "instead of the program's own, e.g. one from another machine for a --size "
+                   "workload")
+        ->type_name("HEX")
+        ->check(validator([](std::string& text) {
+            std::uint64_t value = 0;
+            return parseChecksum(text, value) ? std::string()
+                                              : "expected 16 hex digits, got " + echoed(text);
+        }));
     // What a person using the demo sets for a view of their own.
     std::string camera;
     auto* cameraOption =
@@ -552,6 +638,47 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                 std::string problem;
                 return parseCameraPlacement(text, problem) ? std::string() : problem;
             }));
+    std::string overlay;
+    app.add_option("--overlay", overlay,
+                   "What is drawn over the picture, in the window, p, --screenshot and "
+                   "--record: all (default: the frame rate and the logo), rate (the frame "
+                   "rate alone) or none (the render alone)")
+        ->type_name("WHAT")
+        ->check(validator([](std::string& text) {
+            return text == "all" || text == "rate" || text == "none"
+                       ? std::string()
+                       : "expected all, rate or none, got '" + text + "'";
+        }));
+    std::uint32_t maxFps = 0;
+    auto* maxFpsOption =
+        app.add_option("--max-fps", maxFps,
+                       "Present at most N frames a second, 0 to " +
+                           std::to_string(maxFramesPerSecondCap) +
+                           " (0: no cap; in a window it also lets the fixed clock run as fast "
+                           "as frames are made)")
+            ->type_name("N")
+            ->check(validator([](std::string& text) {
+                const std::optional<std::uint64_t> n = wholeNumber(text);
+                return n && *n <= maxFramesPerSecondCap
+                           ? std::string()
+                           : "expected a whole number of frames a second from 0 to " +
+                                 std::to_string(maxFramesPerSecondCap) + ", got '" + text + "'";
+            }));
+    app.add_flag("--vsync", options.vsync,
+                 "Present each frame in step with the display's refresh, where the display "
+                 "allows it")
+        ->disable_flag_override();
+    app.add_option("--supersample", options.supersample,
+                   "Trace N x N samples per pixel on a fixed pattern and average them, N 1 to " +
+                       std::to_string(maxSupersample) + " (default 1), for smooth stills and videos")
+        ->type_name("N")
+        ->check(validator([](std::string& text) {
+            const std::optional<std::uint64_t> n = wholeNumber(text);
+            return n && *n >= 1 && *n <= maxSupersample
+                       ? std::string()
+                       : "expected a whole number from 1 to " + std::to_string(maxSupersample) +
+                             ", got '" + text + "'";
+        }));
 
     try {
         if (const std::string problem = emptyValueProblem(argc, argv); !problem.empty()) {
@@ -568,10 +695,76 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         out << version.what() << '\n';
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& error) {
-        err << "kestonia: " << oneLine(error.what()) << " (see kestonia --help)\n";
+        err << "kestonia: " << plainParseMessage(oneLine(error.what())) << " (see kestonia --help)\n";
         return {std::nullopt, 2};
     }
 
+    if (threads == "sweep") {
+        options.threadSweep = true;
+    } else if (!threads.empty()) {
+        options.threads = static_cast<std::uint32_t>(*wholeNumber(threads));
+    }
+    options.simdSweep = simd == "all";
+    if (benchmarkOption->count() > 0) {
+        // The workload fixes the frames, the clock and what is drawn.
+        const std::pair<bool, const char*> excluded[] = {
+            {framesOption->count() > 0, "--frames"},   {step->count() > 0, "--time-step"},
+            {!screenshot.empty(), "--screenshot"},     {!record.empty(), "--record"},
+            {options.explore, "--explore"},            {!view.empty(), "--view"},
+            {input->count() > 0, "--input"},           {options.fullscreen, "--fullscreen"},
+            {options.stats, "--stats"},                {cameraOption->count() > 0, "--camera"},
+            {options.supersample != 1, "--supersample"}, {maxFpsOption->count() > 0, "--max-fps"},
+            {options.vsync, "--vsync"},                {!overlay.empty(), "--overlay"},
+        };
+        for (const auto& [given, name] : excluded) {
+            if (!given) continue;
+            err << "kestonia: --benchmark cannot be combined with " << name
+                << " (the workload fixes its frames, clock and picture) (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        if (options.simdSweep && options.threadSweep) {
+            err << "kestonia: --simd all and --threads sweep cannot be combined (see kestonia "
+                   "--help)\n";
+            return {std::nullopt, 2};
+        }
+        if (outputOption->count() > 0 && format.empty()) {
+            err << "kestonia: --output needs --format json or csv (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+        options.benchmark = benchmark;
+        options.headless = true;
+        if (!format.empty()) options.benchmarkFormat = format;
+        if (!output.empty()) options.benchmarkOutput = output;
+        if (!expectChecksum.empty()) {
+            std::uint64_t value = 0;
+            parseChecksum(expectChecksum, value);
+            options.expectChecksum = value;
+        }
+        if (size.empty()) {
+            const BenchmarkWorkload workload = *benchmarkWorkloadNamed(
+                benchmark.empty() ? std::string(defaultBenchmarkWorkload) : benchmark);
+            const std::string problem =
+                pictureSizeProblem(workload.width, workload.height, threadCount(options),
+                                   PictureExtras{.headless = true}, machineMemoryBytes());
+            if (!problem.empty()) {
+                err << "kestonia: --benchmark: " << problem << " (see kestonia --help)\n";
+                return {std::nullopt, 2};
+            }
+        }
+    } else {
+        const std::pair<bool, const char*> needed[] = {
+            {options.simdSweep, "--simd all"},
+            {options.threadSweep, "--threads sweep"},
+            {outputOption->count() > 0, "--output"},
+            {!format.empty(), "--format"},
+            {!expectChecksum.empty(), "--expect-checksum"},
+        };
+        for (const auto& [given, name] : needed) {
+            if (!given) continue;
+            err << "kestonia: " << name << " needs --benchmark (see kestonia --help)\n";
+            return {std::nullopt, 2};
+        }
+    }
     if (!size.empty()) {
         // The validator has bounded both sides, so they fit the window's type.
         const SizeText parsed = *readSize(size);
@@ -584,7 +777,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                              .views = views,
                                              .record = !record.empty(),
                                              .container = videoContainerFor(record).value_or(
-                                                 VideoContainer::Mp4)},
+                                                 VideoContainer::Mp4),
+                                             .supersample = options.supersample > 1 ||
+                                                            options.explore},
                                limit.bytes, limit.ofGroup);
         if (!problem.empty()) {
             err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
@@ -632,10 +827,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         }
         options.record = record;
     }
-    options.simd = simdOptionTarget(simd);
+    options.simd = options.simdSweep ? std::nullopt : simdOptionTarget(simd);
     if (cameraOption->count() > 0) {
         std::string problem;
         options.camera = parseCameraPlacement(camera, problem);
     }
+    if (overlay == "rate") options.overlay = Overlay::Rate;
+    if (overlay == "none") options.overlay = Overlay::None;
+    if (maxFpsOption->count() > 0) options.maxFps = maxFps;
     return {options, 0};
 }

@@ -14,6 +14,10 @@
 #include "kit/KitSettings.h"
 #include "render/SimdTarget.h"
 
+// What is drawn over the render: the frame-rate text (and the explorer's
+// statistics line) and the logo, the rate alone, or nothing.
+enum class Overlay { All, Rate, None };
+
 // What the command line asked for. With no option at all the program behaves
 // as the plain demo: a window of the kit's default size, the wall clock, and
 // each image read from the working directory or else the program's own data
@@ -50,9 +54,35 @@ struct Options {
     // widest the processor has.
     std::optional<SimdTarget> simd;
 
+    // --benchmark [NAME]: run the named workload (empty: the default one)
+    // and report it instead of the demo.
+    std::optional<std::string> benchmark;
+    // --format: the benchmark's report, "json" or "csv"; "text": the summary
+    // line alone.
+    std::string benchmarkFormat = "text";
+    // --output: the file the report goes to instead of stdout.
+    std::optional<std::filesystem::path> benchmarkOutput;
+    // --expect-checksum: the checksum the workload must give, instead of the
+    // program's own.
+    std::optional<std::uint64_t> expectChecksum;
+    // --simd all, --threads sweep: the benchmark on every vector target the
+    // processor has, or on 1, 2, 4, ... and every hardware thread.
+    bool simdSweep = false;
+    bool threadSweep = false;
     // Set: where the explorer starts, or where the plain demo's camera stays.
     std::optional<CameraPlacement> camera;
+    Overlay overlay = Overlay::All;
+    // Set: at most this many frames presented a second (0: no cap, which
+    // also lifts a window's pacing of the fixed clock).
+    std::optional<std::uint32_t> maxFps;
+    // Present in step with the display's refresh where it allows it.
+    bool vsync = false;
+    // Samples per pixel along each side, 1 to 4: N x N in all.
+    std::uint32_t supersample = 1;
 };
+
+inline constexpr std::uint32_t maxFramesPerSecondCap = 10000;
+inline constexpr std::uint32_t maxSupersample = 4;
 
 // Each side of the picture is at most this: the kit's consoles and surfaces
 // refuse larger ones.
@@ -65,12 +95,14 @@ struct PictureExtras {
     bool views = false;       // the explorer, or a view other than the picture
     bool record = false;      // the video's queue and encoder
     VideoContainer container = VideoContainer::Mp4;  // the encoder, when recording
+    bool supersample = false; // the sums of a supersampled or refined picture
 };
 
 // What a picture of this size keeps allocated while the demo runs: the
 // surface, the console's two frames, the window's own frame buffer (not
-// headless), the screenshot's copy (when one is written), the video's queue
-// and encoder (when recording), with views (the explorer, or a view other
+// headless), the screenshot's copy (when one is written), the sums of a
+// supersampled picture, the video's queue and encoder (when recording), with
+// views (the explorer, or a view other
 // than the picture) the difference view's frame traced everywhere and the
 // samples view's class of every point, without them and with more than one
 // thread the two pictures of a frame shown while the next is drawn, and the
@@ -105,13 +137,14 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
                                const PictureExtras& extras, std::uint64_t memoryBytes,
                                bool groupLimit = false);
 
-inline constexpr std::uint32_t maxTextScale = 8;
-
 // The fixed clock's limits. The animation repeats its flight in a period,
 // so any reading gives a picture; the start is bounded to what a person can
 // mean (about 31 years either way), where a double still tells frames apart.
 inline constexpr double maxStartTime = 1e9;
 inline constexpr double maxTimeStep = 1e20;
+
+// The overlays' text is enlarged at most this many times.
+inline constexpr std::uint32_t maxTextScale = 8;
 
 // The number of threads a run uses: the option's, or every hardware thread.
 std::uint32_t threadCount(const Options& options);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -25,7 +26,10 @@ void completeUnderWay() {
 
 Recording::Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
                      std::ostream& err)
-    : options_(options), recorder_(std::move(recorder)) {
+    : options_(options),
+      recorder_(std::move(recorder)),
+      placedByWallClock_(!options.timeStep),
+      rate_(videoFrameRateFor(options.timeStep)) {
     // A window shows its own progress; a redirected stderr keeps a clean log.
     const std::optional<std::int64_t> limit = frameLimit(options);
     if (options.headless && limit && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
@@ -59,8 +63,16 @@ std::unique_ptr<Recording> Recording::start(const Options& options, std::uint32_
     return std::unique_ptr<Recording>(new Recording(options, std::move(recorder), err));
 }
 
-bool Recording::add(const std::uint32_t* presentedFrame) {
-    if (!recorder_->add(presentedFrame)) return false;
+bool Recording::add(const std::uint32_t* presentedFrame, double wallSeconds) {
+    std::int64_t place = -1;
+    if (placedByWallClock_) {
+        if (!firstSeconds_) firstSeconds_ = wallSeconds;
+        const double frames = (wallSeconds - *firstSeconds_) * rate_.numerator / rate_.denominator;
+        place = static_cast<std::int64_t>(std::floor(frames + 0.5));
+        if (place <= lastPlace_) return true;
+        lastPlace_ = place;
+    }
+    if (!recorder_->add(presentedFrame, place)) return false;
     if (progress_) progress_->frameDone(recorder_->framesAdded());
     return true;
 }

@@ -24,7 +24,11 @@ public:
                                             std::uint32_t height, std::ostream& err);
 
     // False when the run should end: the video can no longer be written.
-    bool add(const std::uint32_t* presentedFrame);
+    // `wallSeconds`: when it was presented, on a steady clock. On the wall
+    // clock the frames are placed by it at the video's constant rate, so the
+    // video keeps real time (a frame within the same video frame as the one
+    // before is left out; a slow one is shown longer).
+    bool add(const std::uint32_t* presentedFrame, double wallSeconds);
 
     // Completes the video under its name; false, with one line on `err`, when
     // it could not be written (nothing is then left under that name).
@@ -41,4 +45,8 @@ private:
     const Options& options_;
     std::unique_ptr<VideoRecorder> recorder_;
     std::optional<RecordProgress> progress_;
+    bool placedByWallClock_;
+    VideoFrameRate rate_;
+    std::optional<double> firstSeconds_;
+    std::int64_t lastPlace_ = -1;
 };

@@ -14,8 +14,9 @@ std::string formatRunSummary(const FrameTimes& frameSeconds, double totalSeconds
     } else {
         const double fps = totalSeconds > 0.0 ? static_cast<double>(frames) / totalSeconds : 0.0;
         std::snprintf(text, sizeof text,
-                      "%llu frames in %.2f s: %.1f fps (frame time median %.2f ms, min %.2f, max %.2f)",
-                      static_cast<unsigned long long>(frames), totalSeconds, fps,
+                      "%llu %s in %.2f s: %.1f fps (frame time median %.2f ms, min %.2f, max %.2f)",
+                      static_cast<unsigned long long>(frames), frames == 1 ? "frame" : "frames",
+                      totalSeconds, fps,
                       frameSeconds.median() * 1000.0, frameSeconds.minimum() * 1000.0,
                       frameSeconds.maximum() * 1000.0);
     }

@@ -73,6 +73,8 @@ struct VideoRecorder::State {
     // The queue: frames [head, head + count) wait for the encoder, in order;
     // the frame loop fills the slot after them, the encoder empties the head.
     std::vector<std::vector<std::uint32_t>> slots;
+    // Each slot's place in the video, in frames of the rate; -1: the next.
+    std::vector<std::int64_t> slotPlaces;
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t head = 0;
@@ -120,13 +122,14 @@ struct VideoRecorder::State {
     }
 
     // Converts one queued frame and encodes it; an error code when it fails.
-    int encode(const std::vector<std::uint32_t>& frame) {
+    int encode(const std::vector<std::uint32_t>& frame, std::int64_t place) {
         int result = av_frame_make_writable(picture);
         if (result < 0) return result;
         const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(frame.data())};
         const int sourceStride[1] = {static_cast<int>(width * 4)};
         sws_scale(scaler, source, sourceStride, 0, static_cast<int>(height), picture->data,
                   picture->linesize);
+        if (place >= nextPts) nextPts = place;
         picture->pts = nextPts++;
         result = avcodec_send_frame(codec, picture);
         if (result < 0) return result;
@@ -142,7 +145,7 @@ struct VideoRecorder::State {
                 if (count == 0) return;  // closing, and nothing left to encode
                 slot = head;
             }
-            const int result = encode(slots[slot]);
+            const int result = encode(slots[slot], slotPlaces[slot]);
             {
                 const std::lock_guard lock(mutex);
                 head = (head + 1) % slots.size();
@@ -269,12 +272,13 @@ std::unique_ptr<VideoRecorder> VideoRecorder::start(const fs::path& file, std::u
     if (!error.empty()) return nullptr;  // the state's destructor removes the file
     state->slots.assign(videoQueueFrames,
                         std::vector<std::uint32_t>(std::size_t{width} * height));
+    state->slotPlaces.assign(videoQueueFrames, -1);
     State& running = *state;
     state->encoderThread = std::thread([&running] { running.runEncoder(); });
     return std::unique_ptr<VideoRecorder>(new VideoRecorder(std::move(state)));
 }
 
-bool VideoRecorder::add(const std::uint32_t* pixels) {
+bool VideoRecorder::add(const std::uint32_t* pixels, std::int64_t place) {
     State& s = *state_;
     std::size_t slot = 0;
     {
@@ -286,6 +290,7 @@ bool VideoRecorder::add(const std::uint32_t* pixels) {
     // The slot is outside the queued range, so the encoder does not read it
     // until it is counted in.
     std::memcpy(s.slots[slot].data(), pixels, s.slots[slot].size() * sizeof(std::uint32_t));
+    s.slotPlaces[slot] = place;
     {
         const std::lock_guard lock(s.mutex);
         ++s.count;

@@ -29,8 +29,10 @@ public:
 
     // Queues a copy of one frame (rows top to bottom, packed), waiting while
     // the queue is full. False once writing the video has failed: then
-    // finish() tells why.
-    bool add(const std::uint32_t* pixels);
+    // finish() tells why. `place` puts the frame at that frame of the rate
+    // (a later one than the next leaves the frame before shown meanwhile);
+    // -1: the next.
+    bool add(const std::uint32_t* pixels, std::int64_t place = -1);
 
     // Encodes what is queued, completes the file and gives it its name.
     // False, with the reason in `error`, when the video could not be written;

@@ -15,7 +15,7 @@ VideoRecorder::VideoRecorder(std::unique_ptr<State> state) : state_(std::move(st
 
 VideoRecorder::~VideoRecorder() = default;
 
-bool VideoRecorder::add(const std::uint32_t*) { return false; }
+bool VideoRecorder::add(const std::uint32_t*, std::int64_t) { return false; }
 
 bool VideoRecorder::finish(std::string& error) {
     error = "video recording is not part of the browser build";

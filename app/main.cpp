@@ -2,6 +2,7 @@
 #include <new>
 #include <iostream>
 
+#include "app/Benchmark.h"
 #include "app/FrameLoop.h"
 #include "app/Options.h"
 #include "kit/DynamicError.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
         return commandLine.exitCode;
     }
     try {
+        if (commandLine.options->benchmark) {
+            return runBenchmark(*commandLine.options, std::cout, std::cerr);
+        }
         return runDemo(*commandLine.options, kitSettingsFor(*commandLine.options), std::cout,
                        std::cerr);
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/FrameChecksum.h"
 #include "material/Material.h"
 #include "render/FlatScene.h"
 #include "render/PixelRow.h"
@@ -348,5 +349,22 @@ void CameraRay(benchmark::State& state) {
 BENCHMARK(CameraRay);
 
 }  // namespace
+
+// The benchmark's checksum of one 1920 x 1080 frame, which its main thread
+// adds to every measured frame. Bytes per second.
+void FrameChecksumFullHd(benchmark::State& state) {
+    std::vector<std::uint32_t> pixels(std::size_t{1920} * 1080);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xffffffu;
+    }
+    FrameChecksum checksum;
+    for (auto _ : state) {
+        checksum.add(pixels.data(), pixels.size());
+        benchmark::DoNotOptimize(checksum.value());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(pixels.size() * sizeof(std::uint32_t)));
+}
+BENCHMARK(FrameChecksumFullHd);
 
 BENCHMARK_MAIN();

@@ -18,7 +18,8 @@ DisplayWindow::DisplayWindow(const ptc::KitSettings& kit)
       cursorY(0),
       clock(std::make_unique<ptc::Clock>(kit.fixedClock)),
       showFrameRate(false),
-      kit_(kit) {}
+      kit_(kit),
+      fixedFigure_(kit.fixedClock.has_value() && kit.backend != ptc::Backend::Window) {}
 
 DisplayWindow::~DisplayWindow() {
     if (isOpen) {
@@ -112,8 +113,10 @@ bool DisplayWindow::update() {
     if (!isOpen) {
         return true;
     }
+    rateMeter_.presented(presentClock_.time());
     if (showFrameRate && pixels != nullptr) {
-        const std::string text = frameRateText(clock->delta());
+        const std::string text =
+            fixedFigure_ ? frameRateText(clock->delta()) : frameRateTextOf(rateMeter_.rate());
         cursorX = 0;
         cursorY = 0;
         print(text.c_str());
@@ -130,6 +133,14 @@ bool DisplayWindow::update() {
 
 double DisplayWindow::time() {
     return clock->time();
+}
+
+double DisplayWindow::frameRate() const {
+    if (fixedFigure_) {
+        const double step = kit_.fixedClock->step;
+        return step > 0.0 ? 1.0 / step : 0.0;
+    }
+    return rateMeter_.rate();
 }
 
 bool DisplayWindow::loadFont(const std::string& fileName) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/BitmapFont.h"
+#include "display/FrameRateMeter.h"
 #include "kit/Clock.h"
 #include "kit/Console.h"
 #include "kit/Format.h"
@@ -36,6 +37,11 @@ public:
     bool update();
     // Seconds since open.
     double time();
+    // The frame-rate figure the text shows: frames presented per second of
+    // wall-clock time, smoothed (see FrameRateMeter). Offscreen and in the
+    // browser on the fixed clock it is the fixed clock's own, 1 / step (0 on
+    // a still clock), so that those pictures repeat byte for byte.
+    double frameRate() const;
 
     // Replaces the font; a file that cannot be used leaves an empty font,
     // which draws nothing. Always true.
@@ -70,4 +76,8 @@ private:
     std::uint32_t* surfacePixels_ = nullptr;
 
     ptc::KitSettings kit_;
+    // The steady clock of the presentations, whatever drives the animation.
+    ptc::Clock presentClock_;
+    FrameRateMeter rateMeter_;
+    bool fixedFigure_;
 };

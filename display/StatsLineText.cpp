@@ -11,12 +11,20 @@ double percent(std::uint64_t part, std::uint64_t whole) {
 
 }  // namespace
 
-OverlayLine statsLineText(double delta, std::uint64_t traced, std::uint64_t interpolated,
-                          std::uint64_t rays) {
+OverlayLine statsLineText(std::uint64_t traced, std::uint64_t interpolated, std::uint64_t rays,
+                          const ExplorerStatus& status) {
     OverlayLine line{};
-    const double fps = delta > 0.0 ? 1.0 / delta : 0.0;
-    std::snprintf(line.data(), line.size(), "%.1f fps, %.1f%% traced, %" PRIu64 " rays", fps,
-                  percent(traced, traced + interpolated), rays);
+    char exposure[32] = "";
+    if (status.exposure != 1.0f) {
+        std::snprintf(exposure, sizeof exposure, " x%.2f", static_cast<double>(status.exposure));
+    }
+    char refined[32] = "";
+    if (status.refineTotal > 0) {
+        std::snprintf(refined, sizeof refined, " still %u/%u", status.refined, status.refineTotal);
+    }
+    std::snprintf(line.data(), line.size(), "%.1f%% traced, %" PRIu64 " rays | %s%s%s%s%s",
+                  percent(traced, traced + interpolated), rays, status.paused ? "paused " : "",
+                  status.traceAll ? "trace-all " : "", status.view, exposure, refined);
     return line;
 }
 

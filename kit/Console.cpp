@@ -117,6 +117,18 @@ bool Console::pollEvent(Event& event) {
     return events_.pop(event);
 }
 
+bool Console::eventWaiting() {
+    requireOpen("event");
+    postDueScriptEvents();
+    pumpBackend();
+    return !events_.empty();
+}
+
+void Console::waitForEvent(double seconds) {
+    if (eventWaiting()) return;
+    waitBackend(seconds);
+}
+
 void Console::postDueScriptEvents() {
     const std::vector<ScriptedEvent>& script = settings_.script;
     // A frame of more events than the queue holds delivers the rest as it empties.

@@ -45,6 +45,18 @@ public:
     // reported by key(), so a program that only asks key() sees no change.
     bool pollEvent(Event& event);
 
+    // Whether an input event is waiting (pumping the backend's input first).
+    bool eventWaiting();
+    // Waits up to `seconds` for input, showing the last frame again if the
+    // desktop asks for it meanwhile; returns at once if an event is waiting.
+    // A backend without input of its own does not wait.
+    void waitForEvent(double seconds);
+    // A window's full screen, on or off (other backends have none).
+    virtual void setFullscreen(bool) {}
+    virtual bool fullscreen() const { return false; }
+    // Whether nobody can see the frames (a minimised window).
+    bool hidden() { return hiddenBackend(); }
+
     // Becomes the console's contents; the surface copy calls this.
     void load(const std::uint32_t* pixels, int width, int height, const Format& format);
     // Large frames are then copied in on these threads; null takes them back.
@@ -68,6 +80,9 @@ protected:
     // Moves the user's pending input into the queue; a backend without any
     // input leaves it alone.
     virtual void pumpBackend() {}
+    // Blocks up to `seconds` for input to pump.
+    virtual void waitBackend(double /*seconds*/) {}
+    virtual bool hiddenBackend() { return false; }
     void postEvent(const Event& event) { events_.post(event); }
 
 private:

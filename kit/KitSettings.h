@@ -41,6 +41,9 @@ struct KitSettings {
     Backend backend = platformBackend;
     // Window backend: show the picture scaled to the whole screen, aspect kept.
     bool fullscreen = false;
+    // Window backend: present in step with the display's refresh, where the
+    // display allows it.
+    bool vsync = false;
     // Offscreen backend: the key query answers true once this many frames have
     // been presented (0: a key is pending from the start).
     std::uint64_t offscreenKeyAfterFrames = 1;

@@ -3,6 +3,8 @@
 #include "kit/Console.h"
 
 struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -24,10 +26,17 @@ private:
     bool keyBackend() override;
     void closeBackend() noexcept override;
     void pumpBackend() override { pumpEvents(); }
+    void waitBackend(double seconds) override;
+    bool hiddenBackend() override;
 
     void pumpEvents();
+    void handle(const SDL_Event& event);
+    void fitWithFrame();
     void presentScaled(const std::uint32_t* frame, int width);
     void presentToSurface(const std::uint32_t* frame, int width, int height);
+    void presentFitted(const std::uint32_t* frame, int width, int height, SDL_Surface* surface);
+    void setFullscreen(bool on) override;
+    bool fullscreen() const override;
     void release() noexcept;
 
     bool videoStarted_ = false;
@@ -35,6 +44,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool keyPending_ = false;
+    // The desktop showed the window again and wants its picture.
+    bool exposed_ = false;
+    // The window is the picture's size; whether it fits with its frame is
+    // still to be seen.
+    bool fitPending_ = false;
 };
 
 }  // namespace ptc

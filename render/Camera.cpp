@@ -81,7 +81,7 @@ Vector4 Camera::viewDirection(float a, float b) const {
 
 Ray Camera::rayThroughPixel(std::uint32_t x, std::uint32_t y) const {
     // No half-pixel shift: the image point (width/2, height/2) looks along forward.
-    const float a = static_cast<float>(x) - static_cast<float>(width) * 0.5f;
-    const float b = static_cast<float>(y) - static_cast<float>(height) * 0.5f;
+    const float a = static_cast<float>(x) - (static_cast<float>(width) * 0.5f - subPixelRight);
+    const float b = static_cast<float>(y) - (static_cast<float>(height) * 0.5f - subPixelDown);
     return Ray(position, viewDirection(a, b), 1, 1.0f);
 }

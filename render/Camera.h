@@ -20,6 +20,13 @@ public:
     void setViewScale(float scale);
     // The camera ray through image point (x, y); x and y may equal width and height.
     Ray rayThroughPixel(std::uint32_t x, std::uint32_t y) const;
+    // Every camera ray aimed this far right and down of its pixel, in pixels
+    // (a supersampled picture's samples; 0 and 0 by default, exactly the
+    // picture without it).
+    void setSubPixelOffset(float right, float down) {
+        subPixelRight = right;
+        subPixelDown = down;
+    }
 
     Vector4 position;
     Vector4 right;
@@ -32,6 +39,8 @@ public:
     std::uint32_t height;
     std::uint32_t planeDistance;
     float viewScale;
+    float subPixelRight = 0.0f;
+    float subPixelDown = 0.0f;
 
 private:
     void rebuildBasis();

@@ -45,11 +45,26 @@ grep -Eq '^3 frames in ' "$work/out" || fail "no summary line: $(cat "$work/out"
 # Any image not found would have given a note here.
 [[ ! -s $work/err ]] || fail "the installed demo did not find every image: $(cat "$work/err")"
 
-man -l /usr/share/man/man1/kestonia.1 2>/dev/null | grep -q -- '--record' || fail "the manual page does not render"
-for file in /usr/share/applications/kestonia.desktop /usr/share/icons/hicolor/256x256/apps/kestonia.png \
-    /usr/share/doc/kestonia/README.md /usr/share/doc/kestonia/FONTS-LICENCE; do
+# The manual page is compressed, and lists the keys too.
+man -l /usr/share/man/man1/kestonia.1.gz >"$work/man.txt" 2>/dev/null || fail "the manual page does not render"
+grep -q -- '--record' "$work/man.txt" || fail "the manual page does not list the options"
+grep -q 'Keys of the explorer' "$work/man.txt" || fail "the manual page lists no keys"
+for file in /usr/share/applications/kestonia.desktop /usr/share/doc/kestonia/README.md \
+    /usr/share/doc/kestonia/FONTS-LICENCE /usr/share/doc/kestonia/copyright \
+    /usr/share/doc/kestonia/pts/test-definition.xml /usr/share/doc/kestonia/pts/install.sh; do
     [[ -s $file ]] || fail "$file is missing"
 done
+for side in 16 22 24 32 48 64 128 256; do
+    icon=/usr/share/icons/hicolor/${side}x${side}/apps/kestonia.png
+    [[ $(file -b "$icon") == "PNG image data, $side x $side,"* ]] || fail "$icon: $(file -b "$icon")"
+done
+head -n1 /usr/share/doc/kestonia/copyright | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    || fail "the copyright file is not machine-readable"
+grep -q '^\[Desktop Action explore\]$' /usr/share/applications/kestonia.desktop || fail "no Explore action"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate /usr/share/applications/kestonia.desktop || fail "the desktop entry is not valid"
+fi
+[[ $(dpkg-deb -f "$deb" Maintainer) != *localhost* ]] || fail "the maintainer is $(dpkg-deb -f "$deb" Maintainer)"
 
 "${apt[@]}" remove kestonia >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get remove"; }
 [[ ! -e /usr/bin/kestonia && ! -e /usr/share/kestonia ]] || fail "removing the package left files behind"

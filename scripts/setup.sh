@@ -7,9 +7,10 @@ packages=(
     build-essential cmake g++ clang
     libgtest-dev libbenchmark-dev
     libsdl2-dev libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core
-    xvfb xdotool imagemagick
+    xvfb xdotool imagemagick openbox x11-utils file
     libclang-rt-14-dev valgrind gnuplot-nox
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev help2man man-db dpkg-dev
+    libcpuinfo-dev nlohmann-json3-dev libxxhash-dev python3
 )
 
 # `setup.sh web`: what the browser build and its tests need besides. Node

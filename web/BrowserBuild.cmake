@@ -38,6 +38,21 @@ file(CREATE_LINK ${KESTONIA_CLI11_INCLUDE}/CLI ${KESTONIA_CLI11_STAGE}/CLI SYMBO
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KESTONIA_CLI11_STAGE})
 
+# The benchmark's header-only libraries the same way: nlohmann's JSON and
+# xxHash (compiled inline, so nothing to link).
+find_path(KESTONIA_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_path(KESTONIA_XXHASH_INCLUDE xxhash.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT KESTONIA_JSON_INCLUDE OR NOT KESTONIA_XXHASH_INCLUDE)
+  message(FATAL_ERROR "nlohmann/json.hpp or xxhash.h was not found (Debian packages "
+                      "nlohmann-json3-dev, libxxhash-dev)")
+endif()
+set(KESTONIA_HEADERS_STAGE ${CMAKE_BINARY_DIR}/header-libraries)
+file(MAKE_DIRECTORY ${KESTONIA_HEADERS_STAGE})
+file(CREATE_LINK ${KESTONIA_JSON_INCLUDE}/nlohmann ${KESTONIA_HEADERS_STAGE}/nlohmann SYMBOLIC)
+file(CREATE_LINK ${KESTONIA_XXHASH_INCLUDE}/xxhash.h ${KESTONIA_HEADERS_STAGE}/xxhash.h SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KESTONIA_HEADERS_STAGE})
+
 # The renderer's pool is plain std::threads: -pthread above gives the
 # threaded build WebAssembly threads, and the one-thread build never starts one.
 add_library(Threads::Threads INTERFACE IMPORTED)
@@ -70,10 +85,10 @@ set(KESTONIA_WEB_LINK
   -sDISABLE_EXCEPTION_CATCHING=0
   # The frame loop stays one loop: the key query hands the browser its turn
   # and comes back, and only the calls on that path (asyncify-only.json) are
-  # rewritten for it. The console's key() between the window's update and the
-  # backend is inlined by the optimiser, so it is not named there; were a
-  # call on the path left out, the first frame would fail, and every browser
-  # test with it.
+  # rewritten for it, the console's key() between the window's update and the
+  # backend included (the optimiser may inline it or not, as the update
+  # grows); were a call on the path left out, the first frame would fail,
+  # and every browser test with it.
   -sASYNCIFY=1
   "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json"
   -sASYNCIFY_STACK_SIZE=65536

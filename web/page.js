@@ -15,6 +15,9 @@
   const MAX_THREADS = 1024;
   const MAX_FRAMES = 1000000000;
   const VIEWS = ['picture', 'samples', 'difference'];
+  // The benchmark's named workloads, and the one it runs when none is named.
+  const WORKLOADS = ['640x480', '1920x1080', '3840x2160'];
+  const DEFAULT_WORKLOAD = '1920x1080';
   const SERVICE_WORKER = 'isolation-service-worker.js';
   // Set while the page reloads once to come back under its service worker.
   const RELOAD_GUARD = 'kestonia-isolation-reload';
@@ -70,6 +73,10 @@
     {name: 'frames', allowed: 'a whole number of frames from 1 to ' + MAX_FRAMES,
      read: (text) => whole(text, 1, MAX_FRAMES)},
     {name: 'stats', flag: true},
+    // No value: the default workload, as on the command line.
+    {name: 'benchmark', allowed: 'no value (' + DEFAULT_WORKLOAD + ') or one of ' +
+                                 WORKLOADS.join(', ').replace(/, ([0-9x]+)$/, ' or $1'),
+     read: (text) => text === '' || WORKLOADS.includes(text.toLowerCase()) ? text.toLowerCase() : null},
   ];
   const BY_NAME = new Map(PARAMETERS.map((parameter) => [parameter.name, parameter]));
 
@@ -143,13 +150,20 @@
     const args = [];
     for (const [name, value] of settings) {
       if (name === 'threads' || name === 'stats') continue;
+      // The whole result comes as JSON on stdout, the summary line on stderr.
+      if (name === 'benchmark') {
+        args.push(value === '' ? '--benchmark' : '--benchmark=' + value, '--format=json');
+        continue;
+      }
       if (value === true) args.push('--' + name);
       else if (value !== false) args.push('--' + name + '=' + value);
     }
     if (threads !== null) args.push('--threads=' + threads);
-    // The figures below the picture come from the summary's statistics; the
-    // images are packed into the program at /data.
-    args.push('--stats', '--data', '/data');
+    // The figures below the picture come from the summary's statistics
+    // (the benchmark's own line has them); the images are packed into the
+    // program at /data.
+    if (!settings.has('benchmark')) args.push('--stats');
+    args.push('--data', '/data');
     return args;
   }
 
@@ -658,6 +672,38 @@
     return rows;
   }
 
+  // The benchmark's result: its summary line, its figures, and its JSON
+  // behind a copy button. Exit code 3 says the pictures were wrong.
+  function showBenchmark(line, json, code) {
+    const summary = element('summary');
+    summary.textContent = line;
+    summary.hidden = false;
+    const found = /: ([0-9.]+) fps, ([0-9.]+) Mrays\/s .*, checksum ([0-9a-f]{16}) ([a-z]+)/.exec(line);
+    if (found) {
+      setFigures([['Benchmark', found[1] + ' frames a second, ' + found[2] + ' million rays a second'],
+                  ['Checksum', found[3] + ' (' + found[4] + ')']]);
+      document.body.dataset.benchmark = found[4];
+    }
+    element('benchmark-json').textContent = json;
+    element('benchmark-result').hidden = json === '';
+    const copy = element('copy-json');
+    copy.hidden = json === '';
+    copy.onclick = () => {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) {
+        showNote('This browser does not let the page copy; the JSON is below the picture.');
+        return;
+      }
+      navigator.clipboard.writeText(json).then(() => {
+        status.dataset.copiedJson = 'yes';
+        status.textContent = 'The result is copied as JSON.';
+      }, (error) => showNote('The JSON could not be copied: ' + String((error && error.message) || error)));
+    };
+    status.textContent = code === 0
+      ? 'Benchmark done.'
+      : 'Benchmark done, but its pictures were not the ones this program draws: the result is invalid.';
+    setState('ended');
+  }
+
   async function start() {
     setState('loading');
     routeKeys();
@@ -667,6 +713,14 @@
       canvas.focus();
     };
     element('fullscreen').onclick = toggleFullscreen;
+    // The benchmark at the size and threads set, without what it excludes.
+    element('run-benchmark').onclick = () => {
+      const values = new Map([['benchmark', true]]);
+      for (const name of ['explore', 'camera', 'view', 'frames', 'time-step', 'start-time', 'stats']) {
+        values.set(name, '');
+      }
+      window.location.search = addressWith(values);
+    };
     element('fullscreen').hidden = !document.fullscreenEnabled;
     document.addEventListener('fullscreenchange', fitCanvas);
     window.addEventListener('resize', fitCanvas);
@@ -726,11 +780,15 @@
                 ['Threads in use', String(inUse)],
                 ['SIMD', 'WebAssembly 128-bit']]);
 
-    if (!settings.has('size') && defaultSize() !== '640x480') {
+    const benchmark = settings.has('benchmark');
+    const workload = benchmark ? settings.get('benchmark') || DEFAULT_WORKLOAD : null;
+    element('run-benchmark').hidden = benchmark;
+    // The benchmark's picture is its workload's size.
+    if (!benchmark && !settings.has('size') && defaultSize() !== '640x480') {
       settings.set('size', defaultSize());
       spelling.set('size', 'size');
     }
-    const [width, height] = (settings.get('size') || '640x480').split('x').map(Number);
+    const [width, height] = (settings.get('size') || workload || '640x480').split('x').map(Number);
     setFigures([['Size', width + ' x ' + height + ' pixels']]);
     const textScale = textScaleFor(width, height);
     canvas.dataset.textScale = String(textScale);
@@ -748,6 +806,8 @@
     }
 
     const output = [];
+    const report = [];
+    let benchmarkLine = '';
     let stopped = false;
     const explore = settings.get('explore') === true;
     const stop = (text) => {
@@ -761,10 +821,20 @@
       noInitialRun: true,
       print: (line) => {
         console.log(line);
+        if (benchmark) {
+          report.push(line);
+          return;
+        }
         if (cameraLine(line)) return;
         output.push(line);
       },
       printErr: (line) => {
+        // The benchmark's summary line is its result, not a complaint.
+        if (benchmark && line.startsWith('kestonia-benchmark ')) {
+          benchmarkLine = line;
+          console.log(line);
+          return;
+        }
         showMessage(inPageWords(line, spelling));
         console.warn(line);
       },
@@ -780,7 +850,10 @@
       stop('The program cannot start: ' + String((error && error.message) || error));
       return;
     }
-    status.textContent = explore
+    status.textContent = benchmark
+      ? 'Running the benchmark (' + workload + '): the demo\'s flight three times, after a few ' +
+        'frames to warm up. It runs to its end; keys do not stop it.'
+      : explore
       ? 'Running the explorer: the keys beside the picture fly the camera (h shows them on it), escape or q ends it.'
       : settings.has('frames')
         ? 'Running ' + settings.get('frames') + ' frames. Any key but p ends it sooner.'
@@ -804,7 +877,9 @@
     if (stopped) return;
     document.body.dataset.exitCode = String(code);
     element('copy-view').hidden = true;
-    if (code === 0) {
+    if (benchmark && benchmarkLine !== '') {
+      showBenchmark(benchmarkLine, report.join('\n'), code);
+    } else if (code === 0) {
       status.textContent = 'Ended.';
       const line = output.filter((text) => / frames? in /.test(text)).pop() || '';
       const summary = element('summary');

@@ -99,7 +99,7 @@ TEST(FrameLoop, AKeyPendingAtStartStillRendersAndPresentsOneFrame) {
     kit.offscreenKeyAfterFrames = 0;
     const RunOutcome r = runDemoCapturing(options, kit);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("1 frames in ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("1 frame in ", 0), 0u) << r.out;
     // The frame's update, then the window's close showing that frame once more.
     EXPECT_EQ(log.presents, 2u);
     EXPECT_EQ(log.closes, 1u);
@@ -298,7 +298,7 @@ TEST(FrameLoop, AScreenshotThatCannotBeWrittenEndsWithExitCodeOne) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("screenshot"), std::string::npos) << r.err;
     // The run itself happened, so its measurement is still reported.
-    EXPECT_EQ(r.out.rfind("1 frames in ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("1 frame in ", 0), 0u) << r.out;
 }
 
 std::vector<std::uint32_t> headlessFrame(const std::filesystem::path& dataDir) {

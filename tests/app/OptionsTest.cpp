@@ -204,17 +204,18 @@ TEST(Options, ARecordingAndAScreenshotCannotShareAFile) {
     fs::remove_all(dir);
     fs::create_directories(dir / "sub");
     { std::ofstream(dir / "kept.mp4") << "video"; }
-    fs::create_hard_link(dir / "kept.mp4", dir / "hard.mp4");
-    fs::create_symlink(dir / "kept.mp4", dir / "soft.mp4");
+    fs::create_hard_link(dir / "kept.mp4", dir / "hard.png");
+    fs::create_symlink(dir / "kept.mp4", dir / "soft.png");
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
     struct Case {
         std::string record;
         std::string screenshot;
     };
-    for (const Case& c : {Case{"clip.mp4", "clip.mp4"}, Case{"clip.mp4", "./clip.mp4"},
-                          Case{"sub/../clip.webm", (dir / "clip.webm").string()},
-                          Case{"kept.mp4", "hard.mp4"}, Case{"soft.mp4", "kept.mp4"}}) {
+    // (A screenshot's name ends in .png and a video's does not, so only links
+    // can join them.)
+    for (const Case& c : {Case{"kept.mp4", "hard.png"}, Case{"kept.mp4", "./soft.png"},
+                          Case{"sub/../kept.mp4", (dir / "soft.png").string()}}) {
         const Parsed p = parse({"--record", c.record, "--screenshot", c.screenshot});
         const std::string what = c.record + " / " + c.screenshot;
         EXPECT_FALSE(p.commandLine.options) << what;
@@ -224,8 +225,8 @@ TEST(Options, ARecordingAndAScreenshotCannotShareAFile) {
         EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << what << ": " << p.err;
     }
     // Different files, even of similar names, are fine.
-    for (const Case& c : {Case{"clip.mp4", "clip.png"}, Case{"sub/clip.mp4", "clip.mp4"},
-                          Case{"kept.mp4", "new.mp4"}}) {
+    for (const Case& c : {Case{"clip.mp4", "clip.png"}, Case{"sub/clip.mp4", "clip.png"},
+                          Case{"kept.mp4", "new.png"}}) {
         const Parsed p = parse({"--record", c.record, "--screenshot", c.screenshot});
         EXPECT_TRUE(p.commandLine.options) << c.record << " / " << c.screenshot << ": " << p.err;
     }
@@ -310,7 +311,13 @@ TEST(Options, ASimdTargetTheProcessorLacksIsRefusedNamingTheWidestItHas) {
 }
 
 TEST(Options, HelpStatesTheLimits) {
-    const std::string help = parse({"--help"}).out;
+    // As one line of words: the help is wrapped to the terminal.
+    std::string help;
+    for (const char c : parse({"--help"}).out) {
+        const char letter = c == '\n' ? ' ' : c;
+        if (letter == ' ' && !help.empty() && help.back() == ' ') continue;
+        help += letter;
+    }
     for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000",
                               "0 to 1024", "0 to 1e20", "-1e9 to 1e9", "readable folder",
                               "working directory", "share/kestonia", "data/", ".mp4", ".webm",

@@ -23,14 +23,14 @@ TEST(RunSummary, MedianOfAnEvenCountIsTheMeanOfTheMiddleTwo) {
 
 TEST(RunSummary, ExtraTextFollowsTheLine) {
     EXPECT_EQ(formatRunSummary(timesOf({0.5}), 0.5, "[rays 12345]"),
-              "1 frames in 0.50 s: 2.0 fps (frame time median 500.00 ms, min 500.00, max 500.00) "
+              "1 frame in 0.50 s: 2.0 fps (frame time median 500.00 ms, min 500.00, max 500.00) "
               "[rays 12345]");
 }
 
 TEST(RunSummary, NoFramesAndNoTimeStayWellDefined) {
     EXPECT_EQ(formatRunSummary(timesOf({}), 0.0), "0 frames in 0.00 s");
     EXPECT_EQ(formatRunSummary(timesOf({0.0}), 0.0),
-              "1 frames in 0.00 s: 0.0 fps (frame time median 0.00 ms, min 0.00, max 0.00)");
+              "1 frame in 0.00 s: 0.0 fps (frame time median 0.00 ms, min 0.00, max 0.00)");
 }
 
 TEST(RunSummary, RenderTimesInMilliseconds) {

@@ -41,9 +41,12 @@ TEST(DarkBand, HalvesTheRectangleOnlyAndClipsIt) {
     EXPECT_EQ(pixels, expected);
 }
 
-TEST(StatsLine, RateShareAndRays) {
-    EXPECT_STREQ(statsLineText(0.02, 100, 300, 12345).data(), "50.0 fps, 25.0% traced, 12345 rays");
-    EXPECT_STREQ(statsLineText(0.0, 0, 0, 0).data(), "0.0 fps, 0.0% traced, 0 rays");
+TEST(StatsLine, ShareRaysAndWhatIsOn) {
+    EXPECT_STREQ(statsLineText(100, 300, 12345, {}).data(), "25.0% traced, 12345 rays | picture");
+    EXPECT_STREQ(statsLineText(0, 0, 0, {true, true, "difference", 1.5625f}).data(),
+                 "0.0% traced, 0 rays | paused trace-all difference x1.56");
+    EXPECT_STREQ(statsLineText(1, 0, 7, {false, false, "samples", 0.8f}).data(),
+                 "100.0% traced, 7 rays | samples x0.80");
     EXPECT_STREQ(differenceLineText(1, 8).data(), "differing: 12.50% of pixels");
 }
 

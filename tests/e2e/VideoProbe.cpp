@@ -1,11 +1,15 @@
 // Reads a recorded video back the way a player would, for the end-to-end
 // tests: decodes every frame and prints one line
 //   frames=30 width=640 height=480 rate=25/1 codec=h264 psnr=45.21
-// where psnr compares the first decoded frame with a PNG (when given) in RGB.
+// where psnr compares the first decoded frame with a PNG (when given) in RGB;
+// with --end instead of the PNG it adds end=S, the seconds from the first
+// frame's start to the last frame's end (at the stream's nominal rate).
 // Exit code 1 with a reason when the file cannot be read.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,7 +89,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> expected;
     int expectedWidth = 0;
     int expectedHeight = 0;
-    if (argc == 3 && !readPng(argv[2], expected, expectedWidth, expectedHeight)) {
+    const bool end = argc == 3 && std::strcmp(argv[2], "--end") == 0;
+    if (argc == 3 && !end && !readPng(argv[2], expected, expectedWidth, expectedHeight)) {
         return fail("cannot read the PNG");
     }
 
@@ -93,6 +98,8 @@ int main(int argc, char** argv) {
     AVFrame* frame = av_frame_alloc();
     long frames = 0;
     double firstPsnr = -1.0;
+    std::int64_t firstPts = INT64_MAX;
+    std::int64_t lastPts = INT64_MIN;
     auto receive = [&] {
         while (avcodec_receive_frame(codec, frame) == 0) {
             if (frames == 0 && !expected.empty()) {
@@ -103,6 +110,11 @@ int main(int argc, char** argv) {
                 }
             }
             ++frames;
+            const std::int64_t at = frame->best_effort_timestamp;
+            if (at != AV_NOPTS_VALUE) {
+                firstPts = std::min(firstPts, at);
+                lastPts = std::max(lastPts, at);
+            }
             av_frame_unref(frame);
         }
     };
@@ -120,6 +132,12 @@ int main(int argc, char** argv) {
                 codec->height, stream->avg_frame_rate.num, stream->avg_frame_rate.den,
                 avcodec_get_name(codec->codec_id));
     if (firstPsnr >= 0.0) std::printf(" psnr=%.2f", firstPsnr);
+    if (end && frames > 0 && lastPts >= firstPts) {
+        const AVRational rate = codec->framerate.num > 0 ? codec->framerate : stream->r_frame_rate;
+        const double frameSeconds = rate.num > 0 ? static_cast<double>(rate.den) / rate.num : 0.0;
+        std::printf(" end=%.3f",
+                    static_cast<double>(lastPts - firstPts) * av_q2d(stream->time_base) + frameSeconds);
+    }
     std::printf("\n");
     av_frame_free(&frame);
     av_packet_free(&packet);

@@ -66,6 +66,70 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 1 ]] || fail "no display gave exit code $status, not 1"
 [[ $(wc -l <"$work/err") -eq 1 ]] || fail "no display: $(cat "$work/err")"
+grep -q -- "--headless" "$work/err" || fail "no display: no word of --headless: $(cat "$work/err")"
+# A display named but not there: our one line, no library's before it.
+status=0
+# (The X library keeps what a failed connection allocated: no leak check.)
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9876 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$exe" >"$work/out" 2>"$work/err" \
+    || status=$?
+[[ $status -eq 1 && $(wc -l <"$work/err") -eq 1 ]] && grep -q '^kestonia: cannot open a window: .*--headless' "$work/err" \
+    || fail "an absent display (exit code $status): $(cat "$work/err")"
+
+# --overlay none gives the render alone: the picture of a run whose font and
+# logo are missing (they then draw nothing); rate keeps the text and drops
+# the logo. A headless run's rate shown is the true one, within a few per
+# cent of the summary's (on the wall clock; the fixed clock shows its own).
+if [[ ${#data[@]} -gt 0 ]]; then
+    mkdir "$work/bare"
+    for image in "${data[1]}"/*.tga; do
+        case $(basename "$image") in terminal2_10x18.tga | Kestonia.tga) ;; *) cp "$image" "$work/bare/" ;; esac
+    done
+    shot() { "$exe" --headless --frames 2 --time-step 0.02 --start-time 52 --size 200x150 "$@" >/dev/null 2>&1; }
+    shot --data "$work/bare" --screenshot "$work/bare.png" || fail "the run without font and logo failed"
+    shot "${data[@]}" --overlay none --screenshot "$work/none.png" || fail "--overlay none failed"
+    shot "${data[@]}" --overlay rate --screenshot "$work/rate.png" || fail "--overlay rate failed"
+    shot "${data[@]}" --screenshot "$work/all.png" || fail "--overlay all failed"
+    cmp -s "$work/bare.png" "$work/none.png" || fail "--overlay none is not the render alone"
+    # The pixels alone (a PNG written by convert would carry its own dates).
+    region() { convert "$1" -crop "$2" +repage ppm:- | md5sum; }
+    [[ $(region "$work/rate.png" 200x40+0+110) == $(region "$work/bare.png" 200x40+0+110) ]] \
+        || fail "--overlay rate still draws the logo"
+    [[ $(region "$work/rate.png" 60x18+0+0) != $(region "$work/bare.png" 60x18+0+0) ]] \
+        || fail "--overlay rate drops the frame rate"
+    [[ $(region "$work/all.png" 200x40+0+110) != $(region "$work/bare.png" 200x40+0+110) ]] \
+        || fail "--overlay all has no logo"
+fi
+"$exe" --headless --frames 400 --size 96x72 --threads 2 --stats >"$work/out" || fail "the rate run failed"
+summary=$(grep -Eo '[0-9.]+ fps' "$work/out" | head -n1 | cut -d' ' -f1)
+shown=$(grep -Eo 'rate shown [0-9.]+' "$work/out" | cut -d' ' -f3)
+awk -v a="$summary" -v b="$shown" 'BEGIN { exit !(b > 0.75 * a && b < 1.33 * a) }' \
+    || fail "the rate shown ($shown) is not the summary's ($summary): $(cat "$work/out")"
+
+# Rough edges a first run meets: one plain line and exit code 2 each.
+while IFS='|' read -r args expected; do
+    status=0
+    # shellcheck disable=SC2086
+    "$exe" --headless $args >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq 2 && $(wc -l <"$work/err") -eq 1 ]] && grep -qF -- "$expected" "$work/err" \
+        || fail "'$args' (exit code $status): $(cat "$work/err")"
+done <<LIST
+--screenshot $work/x.jpg|--screenshot: '$work/x.jpg': the name must end in .png
+--screenshot $work/.png|the file needs a name before its extension
+--explore=1|--explore takes no value
+--overlay some|--overlay: expected all, rate or none, got 'some'
+--max-fps 60.5|--max-fps: expected a whole number of frames a second from 0 to 10000
+--supersample 5|--supersample: expected a whole number from 1 to 4, got '5'
+LIST
+"$exe" --headless --frames 1 "${data[@]}" --screenshot "$work/X.PNG" >"$work/out" || fail "X.PNG refused"
+grep -Eq '^1 frame in ' "$work/out" || fail "one frame: $(cat "$work/out")"
+# The help fits a terminal of 80 columns and lists the keys.
+"$exe" --help >"$work/help"
+awk 'length > 79 { bad = 1 } END { exit bad }' "$work/help" || fail "a help line is wider than 79 columns"
+grep -q '^ *Cannot be used with --headless\.$' "$work/help" || fail "the help does not put --fullscreen's constraint on its own line"
+for key in 'space' 'escape, q' 'F11, Alt+Enter' '\[ \]'; do
+    grep -q "^  $key " "$work/help" || fail "the help does not list the key $key"
+done
 
 # Magenta is the colour of a ray that left the room, which is what a camera
 # driven by a broken clock reading would show.

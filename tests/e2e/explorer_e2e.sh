@@ -72,14 +72,15 @@ for keys in "w" "s" "a" "d" "r" "f" "w left" "s right" "w r" "a f"; do
 done
 
 # A paused scene shows the same frame however long it stays paused (the
-# moving lights would change it otherwise); `.` steps it on.
-run paused5 5 "1 press space" --explore
-run paused9 9 "1 press space" --explore
+# moving lights would change it otherwise), once its still picture is
+# refined (16 frames); `.` steps it on.
+run paused5 20 "1 press space" --explore
+run paused9 24 "1 press space" --explore
 same paused5 paused9 || fail "a paused scene rendered different frames"
 run running5 5 "" --explore
 run running9 9 "" --explore
 same running5 running9 && fail "the running scene did not move"
-run stepped 9 $'1 press space\n4 press .' --explore
+run stepped 24 $'1 press space\n4 press .' --explore
 same paused9 stepped && fail "'.' did not step the paused clock"
 
 # t switches to tracing every pixel: exactly the --trace-all picture.
@@ -124,10 +125,13 @@ base=(--headless --size 161x121 --time-step 0.02 --start-time 52 --threads 2 "${
 # adaptive frame it shows where the two differ.
 run diff_none 2 "" --view difference --trace-all --size 321x241
 run diff_some 2 "" --view difference --size 321x241
-# Between the lines of text and the logo.
-lit() { convert "$work/$1.png" -crop 321x100+0+60 -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
+# Between the lines of text and the colour key.
+lit() { convert "$work/$1.png" -crop 321x90+0+60 -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
 [[ $(lit diff_none) -eq 0 ]] || fail "the difference of a trace-all frame is not black"
 [[ $(lit diff_some) -gt 20 ]] || fail "the difference of an adaptive frame shows nothing"
+key=$(convert "$work/diff_none.png" -crop 130x90+0+151 -fill black +opaque 'rgb(255,255,255)' \
+    -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+[[ $key -gt 20 ]] || fail "the difference view has no colour key (white swatch)"
 
 # c prints the view as one option, and that option starts the explorer
 # there: the same frame, byte for byte, on the same clock.
@@ -141,6 +145,30 @@ status=0
 "$exe" --headless --camera 0,0,300,0,0 >/dev/null 2>"$work/err" || status=$?
 [[ $status -eq 2 && $(wc -l <"$work/err") -eq 1 ]] && grep -q -- "--camera: '0,0,300,0,0': Z must be 8 to 248" "$work/err" \
     || fail "a camera outside the room: $(cat "$work/err")"
+
+# --supersample: the same bytes on any thread count and vector target, 1 is
+# the plain picture, and a still explorer refines its picture frame by frame
+# to exactly --supersample 4 of that view (16 frames after the pause).
+view=(--headless --size 161x121 --time-step 0 --start-time 52 --overlay none
+      --camera 100.000,-50.000,120.000,150.000,-10.000 "${data[@]}")
+"$exe" "${view[@]}" --frames 1 --supersample 4 --threads 3 --screenshot "$work/ss4.png" >/dev/null \
+    || fail "--supersample 4 failed"
+"$exe" "${view[@]}" --frames 1 --supersample 4 --threads 1 --simd sse2 --screenshot "$work/ss4b.png" \
+    >/dev/null || fail "--supersample 4 on one thread failed"
+cmp -s "$work/ss4.png" "$work/ss4b.png" || fail "--supersample 4 differs with the threads or the target"
+"$exe" "${view[@]}" --frames 1 --screenshot "$work/ss0.png" >/dev/null || fail "the plain view failed"
+"$exe" "${view[@]}" --frames 1 --supersample 1 --screenshot "$work/ss1.png" >/dev/null \
+    || fail "--supersample 1 failed"
+cmp -s "$work/ss0.png" "$work/ss1.png" || fail "--supersample 1 is not the plain picture"
+cmp -s "$work/ss0.png" "$work/ss4.png" && fail "--supersample 4 changed nothing"
+printf '0 press space\n' >"$work/pause.txt"
+"$exe" "${view[@]}" --explore --frames 20 --input "$work/pause.txt" --screenshot "$work/refined.png" \
+    >/dev/null || fail "the refining explorer failed"
+cmp -s "$work/ss4.png" "$work/refined.png" || fail "the explorer's refined still is not --supersample 4"
+# The plain demo held at a camera is the explorer's view there.
+"$exe" "${view[@]}" --explore --frames 1 --screenshot "$work/explored.png" >/dev/null \
+    || fail "the explorer at a camera failed"
+cmp -s "$work/ss0.png" "$work/explored.png" || fail "--camera shows another view in the plain demo"
 
 # p writes the next free kestonia-NNNN.png in the working directory; escape
 # ends the run early with its summary line.
@@ -179,9 +207,9 @@ grep -Eq '^4 frames in ' "$work/nowhere.out" || fail "unwritable folder: $(cat "
 for n in 0 1 5; do
     frames=$((n > 0 ? n : 1))
     run quit 100 "$n press q" --explore
-    grep -Eq "^$frames frames in " "$work/quit.out" || fail "$n press q in the explorer: $(cat "$work/quit.out")"
+    grep -Eq "^$frames frames? in " "$work/quit.out" || fail "$n press q in the explorer: $(cat "$work/quit.out")"
     run plain 100 "$n press q"
-    grep -Eq "^$frames frames in " "$work/plain.out" || fail "$n press q in the plain demo: $(cat "$work/plain.out")"
+    grep -Eq "^$frames frames? in " "$work/plain.out" || fail "$n press q in the plain demo: $(cat "$work/plain.out")"
 done
 # A screenshot asked for with the quit is of the frame shown.
 mkdir "$work/last"

@@ -19,14 +19,15 @@ fail() {
 images=(terminal2_10x18 Kestonia texbric3 bumbric2 texwood texgreen texmarble bumwater)
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
-for file in bin/kestonia share/man/man1/kestonia.1 share/doc/kestonia/README.md \
+for file in bin/kestonia share/man/man1/kestonia.1.gz share/doc/kestonia/README.md share/doc/kestonia/copyright \
     share/doc/kestonia/FONTS-LICENCE share/applications/kestonia.desktop \
-    share/icons/hicolor/256x256/apps/kestonia.png "${images[@]/#/share/kestonia/}"; do
+    share/doc/kestonia/pts/test-definition.xml share/doc/kestonia/pts/results-definition.xml \
+    share/doc/kestonia/pts/install.sh share/icons/hicolor/256x256/apps/kestonia.png "${images[@]/#/share/kestonia/}"; do
     [[ $file == share/kestonia/* ]] && file=$file.tga
     [[ -s $prefix/$file ]] || fail "$file was not installed"
 done
 [[ -x $prefix/bin/kestonia ]] || fail "the installed program cannot be run"
-man -l "$prefix/share/man/man1/kestonia.1" >"$work/man.txt" 2>/dev/null || fail "man -l cannot render the page"
+man -l "$prefix/share/man/man1/kestonia.1.gz" >"$work/man.txt" 2>/dev/null || fail "man -l cannot render the page"
 for text in '--record' 'share/kestonia' 'EXAMPLES'; do
     grep -q -- "$text" "$work/man.txt" || fail "the manual page does not mention $text"
 done
@@ -34,7 +35,9 @@ grep -qx 'Exec=kestonia' "$prefix/share/applications/kestonia.desktop" || fail "
 grep -qx 'Icon=kestonia' "$prefix/share/applications/kestonia.desktop" || fail "desktop entry: no Icon"
 [[ $(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/256x256/apps/kestonia.png") == "PNG 256x256" ]] \
     || fail "the icon is not a 256x256 PNG"
-"$prefix/bin/kestonia" --help | grep -q 'share/kestonia' || fail "--help does not say where the images are looked for"
+# Into a file: grep -q would stop reading early, and the program's pipe break.
+"$prefix/bin/kestonia" --help >"$work/help.txt"
+grep -q 'share/kestonia' "$work/help.txt" || fail "--help does not say where the images are looked for"
 
 # Runs the program in `folder` and keeps its notes.
 run_in() {

@@ -90,11 +90,19 @@ else
     echo "skipped: playing in a browser (chromium is not installed)"
 fi
 
-# On the wall clock: 30 frames a second.
-"$exe" --headless --frames 5 --size 64x48 --record "$work/videos/wall.webm" >/dev/null 2>&1 \
-    || fail "a recording on the wall clock failed"
-read -r got <<<"$("$probe" "$work/videos/wall.webm")"
-[[ $got == "frames=5 width=64 height=48 rate=30/1 codec=vp9" ]] || fail "wall clock: $got"
+# On the wall clock the video keeps real time, at 30 frames a second: a run
+# held to 20 frames a second for 30 frames lasts about 1.5 s, and so does its
+# video (within 10 %), whatever the render's own speed.
+for name in wall.webm wall.mp4; do
+    "$exe" --headless --frames 30 --max-fps 20 --size 64x48 --record "$work/videos/$name" \
+        >"$work/out" 2>&1 || fail "a recording on the wall clock failed: $(cat "$work/out")"
+    run=$(grep -Eo 'in [0-9.]+ s' "$work/out" | cut -d' ' -f2)
+    read -r got <<<"$("$probe" "$work/videos/$name" --end)"
+    [[ $got == "frames="*" width=64 height=48 "*" end="* ]] || fail "wall clock: $got"
+    video=${got##*end=}
+    awk -v v="$video" -v r="$run" 'BEGIN { exit !(v > 0.9 * r && v < 1.1 * r) }' \
+        || fail "$name: a run of $run s made a video of $video s ($got)"
+done
 
 # An interrupted headless recording (SIGTERM; Ctrl-C's SIGINT is handled the
 # same way but ignored in a script's background job) ends as a key would: exit
@@ -112,7 +120,7 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [[ $status -eq 0 ]] || fail "an interrupted recording gave exit code $status: $(cat "$work/err")"
-frames=$(grep -Eo '^[0-9]+ frames in ' "$work/out" | grep -Eo '^[0-9]+') || fail "interrupted: no summary"
+frames=$(grep -Eo '^[0-9]+ frames? in ' "$work/out" | grep -Eo '^[0-9]+') || fail "interrupted: no summary"
 only_files "$work/stopped" clip.webm
 read -r got <<<"$("$probe" "$work/stopped/clip.webm")"
 [[ $got == "frames=$frames width=96 height=72 rate=25/1 codec=vp9" ]] \
@@ -165,7 +173,7 @@ if mount -t tmpfs -o size=256k tmpfs "$full" 2>/dev/null; then
     [[ $(wc -l <"$work/err") -eq 1 ]] || fail "full disk did not give one line: $(cat "$work/err")"
     grep -q "cannot write video '$full/keep.mp4': No space left on device" "$work/err" \
         || fail "full disk: $(cat "$work/err")"
-    frames=$(grep -Eo '^[0-9]+ frames in ' "$work/out" | grep -Eo '^[0-9]+') || fail "full disk: no summary"
+    frames=$(grep -Eo '^[0-9]+ frames? in ' "$work/out" | grep -Eo '^[0-9]+') || fail "full disk: no summary"
     [[ $frames -lt 200 ]] || fail "full disk: the run went on to the end"
     only_files "$full" keep.mp4
     [[ $(cat "$full/keep.mp4") == "an old video" ]] || fail "full disk: the older file was changed"
@@ -192,7 +200,7 @@ if command -v script >/dev/null; then
     wait "$script_pid" || fail "the recording on a terminal failed: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
     grep -Eq 'recording: frame [0-9]+ of 1000000, [0-9:]+( s)? elapsed, about [0-9:]+( s)? left' "$work/terminal" \
         || fail "no progress line on a terminal: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
-    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?[0-9]+ frames in ' \
+    tr '\r' '\n' <"$work/terminal" | grep -Eq $'^(\e\\[K)?[0-9]+ frames? in ' \
         || fail "the summary does not start on a clean line: $(tr '\r' '\n' <"$work/terminal" | tail -3)"
 else
     echo "skipped: the progress line (script from util-linux is missing)"

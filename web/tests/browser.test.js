@@ -104,7 +104,8 @@ describe('the page in headless Chromium', () => {
   it('flies the explorer by keys and mouse', {timeout: TIMEOUT}, async () => {
     const page = await openExplorer();
     await page.keyboard.press('Space');
-    await settle();
+    // A paused picture is refined for 16 frames, then stays as it is.
+    for (let i = 0; i < 4; ++i) await settle();
     const paused = await canvasPng(page);
     await settle();
     assert.equal(differingPixels(await canvasPng(page), paused), 0, 'a paused scene is still');
@@ -136,7 +137,8 @@ describe('the page in headless Chromium', () => {
   it('lets go of the keys held when the page loses the focus', {timeout: TIMEOUT}, async () => {
     const page = await openExplorer();
     await page.keyboard.press('Space');
-    await settle();
+    // A paused picture is refined for 16 frames, then stays as it is.
+    for (let i = 0; i < 4; ++i) await settle();
     const paused = await canvasPng(page);
     await page.keyboard.down('KeyW');
     await settle();

@@ -80,7 +80,8 @@ describe('the page as a place to visit', () => {
     for (const word of [/ray/, /adaptive sampling/, /SIMD/, /threads/]) assert.match(text.about, word);
     assert.deepEqual(text.controls, ['size', 'threads', 'view', 'trace-all', 'explore']);
     for (const word of [/forward/, /pause/, /save the picture/, /escape/]) assert.match(text.keys, word);
-    assert.deepEqual(text.buttons, ['Save picture (p)', 'Fullscreen', 'Copy link to this view']);
+    assert.deepEqual(text.buttons, ['Save picture (p)', 'Fullscreen', 'Copy link to this view',
+                                    'Run the benchmark']);
     // The frame rate is counted while it runs.
     await page.waitForFunction(() => [...document.querySelectorAll('#figures th')]
       .some((cell) => cell.textContent === 'Frame rate'), {timeout: TIMEOUT});
