@@ -13,7 +13,7 @@
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 

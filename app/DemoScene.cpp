@@ -10,7 +10,7 @@
 #include "material/BumpedTexture.h"
 #include "material/Material.h"
 #include "material/Texture.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/Light.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"

@@ -19,7 +19,7 @@
 #include "display/HelpOverlay.h"
 #include "display/StatsLineText.h"
 #include "kit/KitSettings.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 

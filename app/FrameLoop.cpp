@@ -25,7 +25,7 @@
 #include "display/LogoPlacement.h"
 #include "kit/Clock.h"
 #include "kit/KeyNames.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 ptc::KitSettings kitSettingsFor(const Options& options) {
     ptc::KitSettings kit;

@@ -3,7 +3,7 @@
 #include "display/DifferenceView.h"
 #include "display/DisplayWindow.h"
 #include "display/StatsLineText.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 FrameViews::FrameViews(Renderer& renderer, DisplayWindow& window, bool countSampleClasses)
     : renderer_(renderer), window_(window), countSampleClasses_(countSampleClasses) {}

@@ -11,7 +11,7 @@
 #include "display/DisplayWindow.h"
 #include "material/BumpedTexture.h"
 #include "material/Texture.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "tests/render/AdaptiveComparison.h"

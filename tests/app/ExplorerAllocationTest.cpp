@@ -8,7 +8,7 @@
 #include "app/ExplorerRun.h"
 #include "app/FrameViews.h"
 #include "display/DisplayWindow.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/AllocationCounting.h"
 #include "tests/OffscreenKit.h"
 

@@ -17,7 +17,7 @@
 #include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
 #include "kit/PresentationLog.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 

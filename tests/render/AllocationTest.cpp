@@ -2,7 +2,7 @@
 // library.
 #include <gtest/gtest.h>
 
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/AllocationCounting.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/TestRoom.h"

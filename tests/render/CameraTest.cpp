@@ -2,8 +2,8 @@
 
 #include "tests/scene/ExpectVector.h"
 
-#include "render/Camera.h"
-#include "render/Renderer.h"
+#include "render/camera/Camera.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 

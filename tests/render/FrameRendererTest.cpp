@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "render/Interpolation.h"
-#include "render/Renderer.h"
+#include "render/refine/Interpolation.h"
+#include "render/frame/Renderer.h"
 #include "tests/render/AdaptiveComparison.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/SimdTargets.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/Interpolation.h"
-#include "render/Renderer.h"
+#include "render/refine/Interpolation.h"
+#include "render/frame/Renderer.h"
 #include "scene/LightList.h"
 #include "scene/SceneObject.h"
 

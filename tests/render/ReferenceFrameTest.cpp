@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/ReferenceFrame.h"
 #include "tests/render/SimdTargets.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/SampleView.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/TestRoom.h"
 

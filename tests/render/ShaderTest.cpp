@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/LightList.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"

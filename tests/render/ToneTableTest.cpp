@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 
