@@ -1,10 +1,8 @@
 #include "display/DifferenceView.h"
 
 #include <algorithm>
-#include <iterator>
 
-#include "display/DarkBand.h"
-#include "display/DisplayWindow.h"
+#include "display/ColourKey.h"
 
 namespace {
 
@@ -42,38 +40,11 @@ std::uint64_t drawDifference(std::uint32_t* pixels, const std::uint32_t* referen
 }
 
 void drawDifferenceLegend(DisplayWindow& window) {
-    if (!window.font || window.pixels == nullptr) return;
-    struct Entry {
-        std::uint32_t difference;
-        const char* label;
+    static const ColourKeyEntry entries[] = {
+        {differenceHeat(0), "same"},          {differenceHeat(1), "1 level"},
+        {differenceHeat(4), "4 levels"},      {differenceHeat(16), "16 levels"},
+        {differenceHeat(59), "59+ levels"},
     };
-    static constexpr Entry entries[] = {
-        {0, "same"}, {1, "1 level"}, {4, "4 levels"}, {16, "16 levels"}, {59, "59+ levels"},
-    };
-    const std::int64_t count = std::ssize(entries);
-    const std::int64_t glyphWidth = window.font->glyphWidth;
-    const std::int64_t glyphHeight = window.font->glyphHeight;
-    if (glyphWidth == 0 || glyphHeight == 0) return;
     // A swatch of one glyph, a space, and the longest label.
-    const std::int64_t bandWidth = glyphWidth * 13;
-    const std::int64_t bandHeight = glyphHeight * count;
-    const std::int64_t top = std::int64_t{window.height} - bandHeight;
-    if (top < 0 || bandWidth > std::int64_t{window.width}) return;
-    darkenRectangle(window.pixels, window.width, window.height, 0, top, bandWidth, bandHeight);
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t y = top + i * glyphHeight;
-        const std::uint32_t heat = differenceHeat(entries[i].difference);
-        // Black on the dark band would not show: "same" gets a grey frame.
-        for (std::int64_t row = y + 2; row < y + glyphHeight - 2; ++row) {
-            std::uint32_t* line = window.pixels + static_cast<std::size_t>(row) * window.width;
-            for (std::int64_t x = 1; x < glyphWidth - 1; ++x) {
-                const bool edge = row == y + 2 || row == y + glyphHeight - 3 || x == 1 ||
-                                  x == glyphWidth - 2;
-                line[x] = heat == 0 && edge ? 0x808080u : heat;
-            }
-        }
-        window.cursorX = static_cast<std::int32_t>(glyphWidth * 2);
-        window.cursorY = static_cast<std::int32_t>(y);
-        window.print(entries[i].label);
-    }
+    drawColourKey(window, entries, 13);
 }

@@ -1,10 +1,8 @@
 #include "display/SampleView.h"
 
 #include <cstddef>
-#include <iterator>
 
-#include "display/DarkBand.h"
-#include "display/DisplayWindow.h"
+#include "display/ColourKey.h"
 
 SampleClassCounts countSampleClasses(const SampleClass* classes, std::uint32_t rowLength,
                                      std::uint32_t columns, std::uint32_t rows) {
@@ -51,39 +49,15 @@ void tintBySampleClass(std::uint32_t* pixels, std::uint32_t width, std::uint32_t
 }
 
 void drawSampleLegend(DisplayWindow& window, bool traceAll) {
-    if (!window.font || window.pixels == nullptr) return;
-    struct Entry {
-        SampleClass kind;
-        const char* label;
+    static const ColourKeyEntry adaptive[] = {
+        {sampleClassTint(SampleClass::Grid), "traced: grid"},
+        {sampleClassTint(SampleClass::FirstStep), "traced: step 1"},
+        {sampleClassTint(SampleClass::SecondStep), "traced: step 2"},
+        {sampleClassTint(SampleClass::Interpolated), "interpolated"},
     };
-    static constexpr Entry adaptive[] = {
-        {SampleClass::Grid, "traced: grid"},
-        {SampleClass::FirstStep, "traced: step 1"},
-        {SampleClass::SecondStep, "traced: step 2"},
-        {SampleClass::Interpolated, "interpolated"},
-    };
-    static constexpr Entry everyPixel[] = {{SampleClass::Traced, "traced: all"}};
-    const Entry* entries = traceAll ? everyPixel : adaptive;
-    const std::int64_t count = traceAll ? std::ssize(everyPixel) : std::ssize(adaptive);
-    const std::int64_t glyphWidth = window.font->glyphWidth;
-    const std::int64_t glyphHeight = window.font->glyphHeight;
-    if (glyphWidth == 0 || glyphHeight == 0) return;
-    // A swatch of one glyph, a space, and the longest label.
-    const std::int64_t bandWidth = glyphWidth * 17;
-    const std::int64_t bandHeight = glyphHeight * count;
-    const std::int64_t top = std::int64_t{window.height} - bandHeight;
-    if (top < 0 || bandWidth > std::int64_t{window.width}) return;
-    darkenRectangle(window.pixels, window.width, window.height, 0, top, bandWidth, bandHeight);
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t y = top + i * glyphHeight;
-        const std::uint32_t tint = sampleClassTint(entries[i].kind);
-        // A swatch a little smaller than its glyph cell, so swatches stay apart.
-        for (std::int64_t row = y + 2; row < y + glyphHeight - 2; ++row) {
-            std::uint32_t* line = window.pixels + static_cast<std::size_t>(row) * window.width;
-            for (std::int64_t x = 1; x < glyphWidth - 1; ++x) line[x] = tint;
-        }
-        window.cursorX = static_cast<std::int32_t>(glyphWidth * 2);
-        window.cursorY = static_cast<std::int32_t>(y);
-        window.print(entries[i].label);
-    }
+    static const ColourKeyEntry everyPixel[] = {{sampleClassTint(SampleClass::Traced), "traced: all"}};
+    // A swatch of one glyph, a space, and the longest label of either key.
+    drawColourKey(window, traceAll ? std::span<const ColourKeyEntry>(everyPixel)
+                                   : std::span<const ColourKeyEntry>(adaptive),
+                  17);
 }

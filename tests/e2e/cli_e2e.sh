@@ -78,8 +78,10 @@ env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9876 \
 
 # --overlay none gives the render alone: the picture of a run whose font and
 # logo are missing (they then draw nothing); rate keeps the text and drops
-# the logo. A headless run's rate shown is the true one, within a few per
-# cent of the summary's (on the wall clock; the fixed clock shows its own).
+# the logo. A headless run's rate shown is the true one (on the wall clock;
+# the fixed clock shows its own): its last half second against the whole
+# run, so within a factor of two on a loaded machine or under a sanitizer,
+# where a drained pipeline's figure was thirty times the summary's.
 if [[ ${#data[@]} -gt 0 ]]; then
     mkdir "$work/bare"
     for image in "${data[1]}"/*.tga; do
@@ -103,7 +105,7 @@ fi
 "$exe" --headless --frames 400 --size 96x72 --threads 2 --stats >"$work/out" || fail "the rate run failed"
 summary=$(grep -Eo '[0-9.]+ fps' "$work/out" | head -n1 | cut -d' ' -f1)
 shown=$(grep -Eo 'rate shown [0-9.]+' "$work/out" | cut -d' ' -f3)
-awk -v a="$summary" -v b="$shown" 'BEGIN { exit !(b > 0.75 * a && b < 1.33 * a) }' \
+awk -v a="$summary" -v b="$shown" 'BEGIN { exit !(b > 0.5 * a && b < 2 * a) }' \
     || fail "the rate shown ($shown) is not the summary's ($summary): $(cat "$work/out")"
 
 # Rough edges a first run meets: one plain line and exit code 2 each.
