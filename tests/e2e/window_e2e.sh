@@ -195,11 +195,17 @@ awk -v t="$(summary_seconds)" 'BEGIN { exit !(t >= 0.76) }' \
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 hz=$(getconf CLK_TCK)
 # A paused explorer with nothing held draws nothing new: under 5 % of one
-# core over two seconds (it used every core before).
+# core over two seconds (it used every core before). It first refines its
+# still picture for sixteen frames, which a sanitizer build takes seconds
+# over: the two seconds start once a half second has passed almost idle.
 start_app --explore --size 160x120
 xdotool windowfocus --sync "$wid"
 xdotool key space h h
-sleep 0.5
+for _ in $(seq 60); do
+    before=$(ticks)
+    sleep 0.5
+    (( ($(ticks) - before) * 100 < hz * 5 )) && break
+done
 before=$(ticks)
 sleep 2
 after=$(ticks)
