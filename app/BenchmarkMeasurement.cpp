@@ -13,7 +13,7 @@
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
     window.gamma = 1.0f;
     const Image logo(images.imagePath("Kestonia.tga"));
     const LogoPlacement logoPlacement = placeLogo(logo, window.width, window.height);
-    Renderer renderer(window);
+    Renderer renderer(window.width, window.height, window.gamma);
     DemoScene::configure(renderer);
     renderer.setThreadCount(settings.threads);
     renderer.setTraceAll(workload.traceAll);
@@ -127,7 +127,7 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
         } else {
             for (std::uint32_t n = 0; n < count; ++n) {
                 animate(n);
-                renderer.render(scene.root(), scene.lightList());
+                renderer.render(scene.root(), scene.lightList(), window.pixels);
                 shown(window.pixels);
             }
         }

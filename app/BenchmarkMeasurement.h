@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/BenchmarkWorkload.h"
-#include "render/RayCounters.h"
-#include "render/SimdTarget.h"
+#include "render/sample/RayCounters.h"
+#include "render/simd/SimdTarget.h"
 
 // How one benchmark run is drawn besides its workload.
 struct BenchmarkSettings {

@@ -10,7 +10,7 @@
 #include "material/BumpedTexture.h"
 #include "material/Material.h"
 #include "material/Texture.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/Light.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
@@ -83,20 +83,21 @@ DemoScene::~DemoScene() = default;
 void DemoScene::configure(Renderer& renderer) {
     renderer.setMaxDepth(16);
     renderer.setExposure(3.0f);
-    renderer.setPosition({230, -32, 64, 1});
-    renderer.setUp({0, 0, -1, 1});
-    renderer.lookAt({0, 0, 32, 1});
-    renderer.setViewScale(0.5f);
+    renderer.camera.setPosition({230, -32, 64, 1});
+    renderer.camera.setUp({0, 0, -1, 1});
+    renderer.camera.lookAt({0, 0, 32, 1});
+    renderer.camera.setViewScale(0.5f);
 }
 
 void DemoScene::animate(Renderer& renderer, float t) {
     // The camera circles at radius 230 once every ~63 s while its height swings
     // between 52 and 252, so it stays inside the room and outside every ball.
-    renderer.setPosition(
+    Camera& camera = renderer.camera;
+    camera.setPosition(
         {230.0f * roundedCos(t), 230.0f * roundedSin(t), 100.0f * roundedSin(0.1f * t) + 152.0f, 1.0f});
-    renderer.lookAt({240.0f * roundedSin(0.55f * t), -128.0f * roundedCos(0.6f * t),
-                     48.0f * roundedCos(0.05f * t) + 64.0f, 1.0f},
-                    {0.0f, roundedCos(0.005f * t), -1.0f, 0.0f});
+    camera.lookAt({240.0f * roundedSin(0.55f * t), -128.0f * roundedCos(0.6f * t),
+                   48.0f * roundedCos(0.05f * t) + 64.0f, 1.0f},
+                  {0.0f, roundedCos(0.005f * t), -1.0f, 0.0f});
     movingLights[0]->position = {0.0f, 230.0f * roundedCos(1.6f * t), 230.0f, 1.0f};
     movingLights[1]->position = {230.0f, -230.0f, 100.0f * roundedCos(2.1f * t) + 128.0f, 1.0f};
     movingLights[2]->position = {230.0f * roundedCos(3.25f * t), -230.0f, 230.0f, 1.0f};

@@ -19,7 +19,7 @@
 #include "display/HelpOverlay.h"
 #include "display/StatsLineText.h"
 #include "kit/KitSettings.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     if (!explorer_) {
         scene.animate(renderer_, DemoScene::animationTime(clockSeconds));
         Explorer::Settings settings;
-        settings.position = renderer_.position;
-        settings.direction = renderer_.forward;
+        settings.position = renderer_.camera.position;
+        settings.direction = renderer_.camera.forward;
         settings.clockStart = clockSeconds;
         settings.stepSeconds = stepSeconds_;
         settings.traceAll = initialTraceAll_;
@@ -100,9 +100,9 @@ void ExplorerRun::beginFrame(double clockSeconds, DemoScene& scene) {
     // The lights and balls keep their animation; the camera is the user's.
     scene.animate(renderer_, DemoScene::animationTime(explorer_->sceneSeconds()));
     const Vector4 position = explorer_->position();
-    renderer_.setPosition(position);
+    renderer_.camera.setPosition(position);
     // The renderer's up points toward the bottom of the picture: the floor.
-    renderer_.lookAt(position + explorer_->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
+    renderer_.camera.lookAt(position + explorer_->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
 }
 
 void ExplorerRun::drawOverlays() {

@@ -25,7 +25,7 @@
 #include "display/LogoPlacement.h"
 #include "kit/Clock.h"
 #include "kit/KeyNames.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 ptc::KitSettings kitSettingsFor(const Options& options) {
     ptc::KitSettings kit;
@@ -62,9 +62,9 @@ bool endsPlainDemo(DisplayWindow& window) {
 void holdCamera(Renderer& renderer, const Options& options) {
     if (!options.camera) return;
     const Vector4 position = options.camera->position();
-    renderer.setPosition(position);
+    renderer.camera.setPosition(position);
     // As the explorer aims it: the renderer's up points to the floor.
-    renderer.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
+    renderer.camera.lookAt(position + options.camera->direction(), {0.0f, 0.0f, -1.0f, 0.0f});
 }
 
 // The frames the renderer's threads are drawing while the main thread does
@@ -120,7 +120,7 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     // Once, from the size the kit chose when the window opened.
     const LogoPlacement logoPlacement = placeLogo(logo, window.width, window.height);
     // The renderer reads the window's size and gamma, so it comes after both.
-    Renderer renderer(window);
+    Renderer renderer(window.width, window.height, window.gamma);
     DemoScene::configure(renderer);
     renderer.setThreadCount(threadCount(options));
     renderer.setTraceAll(options.traceAll);
@@ -210,9 +210,9 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     std::uint32_t refined = 0;
     auto renderSample = [&](std::uint32_t index, std::uint32_t side) {
         const Supersampler::Offset offset = Supersampler::offset(index, side);
-        renderer.setSubPixelOffset(offset.right, offset.down);
+        renderer.camera.setSubPixelOffset(offset.right, offset.down);
         views.render(RenderView::Picture, scene.root(), scene.lightList());
-        renderer.setSubPixelOffset(0.0f, 0.0f);
+        renderer.camera.setSubPixelOffset(0.0f, 0.0f);
         sampler->add(window.pixels);
     };
     // Only where a person waits at the window: offscreen every frame counts.

@@ -3,7 +3,7 @@
 #include "display/DifferenceView.h"
 #include "display/DisplayWindow.h"
 #include "display/StatsLineText.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 FrameViews::FrameViews(Renderer& renderer, DisplayWindow& window, bool countSampleClasses)
     : renderer_(renderer), window_(window), countSampleClasses_(countSampleClasses) {}
@@ -20,7 +20,7 @@ void FrameViews::render(RenderView view, const SceneObject& root, const LightLis
         renderer_.render(root, lights, reference_.data());
         renderer_.setTraceAll(traceAll);
     }
-    renderer_.render(root, lights);
+    renderer_.render(root, lights, window_.pixels);
 }
 
 void FrameViews::draw(RenderView view, std::int32_t textRow) {

@@ -3,7 +3,7 @@
 #include "display/DisplayWindow.h"
 #include "kit/Console.h"
 #include "kit/PixelCopy.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 // The renderer's threads, lent to the window's console to copy each frame in
 // for as long as this lives: they wait between frames anyway, and with many

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/SimdTarget.h"
+#include "render/simd/SimdTarget.h"
 
 // The machine a benchmark ran on, as far as the system says: what a result
 // needs beside it to be compared with another.

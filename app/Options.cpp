@@ -24,7 +24,7 @@
 #include "app/VideoFormat.h"
 #include "app/SimdOption.h"
 #include "kit/Console.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 #ifndef KESTONIA_VERSION
 #define KESTONIA_VERSION "unknown"

@@ -12,7 +12,7 @@
 #include "app/VideoFormat.h"
 #include "kit/Event.h"
 #include "kit/KitSettings.h"
-#include "render/SimdTarget.h"
+#include "render/simd/SimdTarget.h"
 
 // What is drawn over the render: the frame-rate text (and the explorer's
 // statistics line) and the logo, the rate alone, or nothing.

@@ -1,6 +1,6 @@
 #include "app/RunSummary.h"
 
-#include "render/RayCounters.h"
+#include "render/sample/RayCounters.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "render/SimdTarget.h"
+#include "render/simd/SimdTarget.h"
 
 // The value of --simd: "auto" (the widest target the processor has) or a
 // target's name.

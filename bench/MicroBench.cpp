@@ -5,16 +5,15 @@
 #include <vector>
 
 #include "app/FrameChecksum.h"
-#include "display/DisplayWindow.h"
 #include "material/Material.h"
-#include "render/FlatScene.h"
-#include "render/PixelRow.h"
-#include "render/Renderer.h"
-#include "render/RowFill.h"
-#include "render/ShadowPacket.h"
-#include "render/SurfaceColors.h"
-#include "render/ToneTable.h"
-#include "render/SimdTarget.h"
+#include "render/trace/FlatScene.h"
+#include "render/output/PixelRow.h"
+#include "render/camera/Camera.h"
+#include "render/refine/RowFill.h"
+#include "render/trace/ShadowPacket.h"
+#include "render/output/SurfaceColors.h"
+#include "render/output/ToneTable.h"
+#include "render/simd/SimdTarget.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
@@ -337,18 +336,13 @@ BENCHMARK_CAPTURE(PixelRow, avx512_16_lanes, SimdTarget::Avx512, false);
 BENCHMARK_CAPTURE(PixelRow, avx512_16_lanes_byte_lookups, SimdTarget::Avx512, true);
 
 void CameraRay(benchmark::State& state) {
-    ptc::KitSettings kit;
-    kit.backend = ptc::Backend::Offscreen;
-    DisplayWindow window(kit);
-    window.open("bench", 640, 480);
-    window.gamma = 1.0f;
-    Renderer renderer(window);
-    renderer.setViewScale(0.5f);
-    renderer.setPosition({230, 0, 152, 1});
-    renderer.lookAt({0, -128, 112, 1}, {0, 1, -1, 0});
+    Camera camera(640, 480);
+    camera.setViewScale(0.5f);
+    camera.setPosition({230, 0, 152, 1});
+    camera.lookAt({0, -128, 112, 1}, {0, 1, -1, 0});
     std::uint32_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.rayThroughPixel(i % 641, (i / 641) % 481));
+        benchmark::DoNotOptimize(camera.rayThroughPixel(i % 641, (i / 641) % 481));
         ++i;
     }
 }

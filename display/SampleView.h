@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "render/SampleClass.h"
+#include "render/sample/SampleClass.h"
 
 class DisplayWindow;
 

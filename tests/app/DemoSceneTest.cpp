@@ -11,7 +11,7 @@
 #include "display/DisplayWindow.h"
 #include "material/BumpedTexture.h"
 #include "material/Texture.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "tests/render/AdaptiveComparison.h"
@@ -33,14 +33,14 @@ struct DemoFixture {
         : window(offscreen()) {
         window.open("demo", width, height);
         window.gamma = 1.0f;
-        renderer = std::make_unique<Renderer>(window);
+        renderer = std::make_unique<Renderer>(window.width, window.height, window.gamma);
         DemoScene::configure(*renderer);
         scene = std::make_unique<DemoScene>(DataSearch({data}));
     }
 
     std::vector<std::uint32_t> frame(float t) {
         scene->animate(*renderer, t);
-        renderer->render(scene->root(), scene->lightList());
+        renderer->render(scene->root(), scene->lightList(), window.pixels);
         return {window.pixels, window.pixels + std::size_t{window.width} * window.height};
     }
 
@@ -59,14 +59,14 @@ TEST(DemoScene, CameraAndLightsAtTimeZero) {
     DemoFixture demo;
     demo.scene->animate(*demo.renderer, 0.0f);
     const Renderer& r = *demo.renderer;
-    expectPoint(r.position, 230, 0, 152);
+    expectPoint(r.camera.position, 230, 0, 152);
     // Toward (0, -128, 112).
-    const Vector4 toward = normalized(Vector4{0, -128, 112, 1} - r.position);
-    expectPoint(r.forward, toward.x, toward.y, toward.z);
+    const Vector4 toward = normalized(Vector4{0, -128, 112, 1} - r.camera.position);
+    expectPoint(r.camera.forward, toward.x, toward.y, toward.z);
     // The up vector (0, 1, -1) made perpendicular to forward: the picture's
     // rows run down toward the floor.
-    EXPECT_NEAR(dot3(r.up, r.forward), 0.0f, 1e-6f);
-    EXPECT_LT(r.up.z, 0.0f);
+    EXPECT_NEAR(dot3(r.camera.up, r.camera.forward), 0.0f, 1e-6f);
+    EXPECT_LT(r.camera.up.z, 0.0f);
     std::vector<Vector4> lights;
     for (const Light* light : demo.scene->lightList()) lights.push_back(light->position);
     ASSERT_EQ(lights.size(), 3u);
@@ -78,14 +78,14 @@ TEST(DemoScene, CameraAndLightsAtTimeZero) {
 TEST(DemoScene, CameraAtAQuarterTurn) {
     DemoFixture demo;
     demo.scene->animate(*demo.renderer, std::numbers::pi_v<float> / 2);
-    expectPoint(demo.renderer->position, 0, 230, 167.643f);
+    expectPoint(demo.renderer->camera.position, 0, 230, 167.643f);
 }
 
 TEST(DemoScene, RendererSettings) {
     DemoFixture demo;
-    EXPECT_EQ(demo.renderer->maxDepth, 16u);
+    EXPECT_EQ(demo.renderer->maxDepth(), 16u);
     EXPECT_EQ(demo.renderer->exposure, 3.0f);
-    EXPECT_EQ(demo.renderer->viewScale, 0.5f);
+    EXPECT_EQ(demo.renderer->camera.viewScale, 0.5f);
     EXPECT_EQ(demo.renderer->toneTable[255], 242);
 }
 
@@ -142,7 +142,7 @@ TEST(DemoScene, TheCameraStaysInsideTheRoomAndOutsideTheBalls) {
     for (int i = 0; i < 2000; ++i) {
         const float t = static_cast<float>(i) * 0.37f;
         demo.scene->animate(*demo.renderer, t);
-        EXPECT_EQ(demo.scene->root().innermostContaining(demo.renderer->position),
+        EXPECT_EQ(demo.scene->root().innermostContaining(demo.renderer->camera.position),
                   &demo.scene->root())
             << t;
     }

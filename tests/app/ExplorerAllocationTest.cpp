@@ -8,7 +8,7 @@
 #include "app/ExplorerRun.h"
 #include "app/FrameViews.h"
 #include "display/DisplayWindow.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/AllocationCounting.h"
 #include "tests/OffscreenKit.h"
 
@@ -37,7 +37,7 @@ TEST(Allocation, InputAndViewsAllocateNothingPerFrame) {
         DisplayWindow window(kit);
         ASSERT_TRUE(window.open("t", 96, 72));
         window.loadFont((data / "terminal2_10x18.tga").string());
-        Renderer renderer(window);
+        Renderer renderer(window.width, window.height, window.gamma);
         DemoScene::configure(renderer);
         DemoScene scene(DataSearch({data}));
         FrameViews views(renderer, window, true);

@@ -17,7 +17,7 @@
 #include "app/Screenshot.h"
 #include "display/DisplayWindow.h"
 #include "kit/PresentationLog.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 
@@ -57,14 +57,14 @@ std::vector<std::uint32_t> demoFrame(std::uint32_t width, std::uint32_t height, 
                                      bool traceAll = false) {
     OffscreenWindow offscreen(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     DisplayWindow& window = offscreen.window;
-    Renderer renderer(window);
+    Renderer renderer(window.width, window.height, window.gamma);
     DemoScene::configure(renderer);
     renderer.setTraceAll(traceAll);
     testing::internal::CaptureStderr();  // the notes about missing images
     DemoScene scene(DataSearch({noImages()}));
     testing::internal::GetCapturedStderr();
     scene.animate(renderer, t);
-    renderer.render(scene.root(), scene.lightList());
+    renderer.render(scene.root(), scene.lightList(), window.pixels);
     return {window.pixels, window.pixels + static_cast<std::size_t>(width) * height};
 }
 

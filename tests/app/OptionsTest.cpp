@@ -13,7 +13,7 @@
 #include "app/Options.h"
 #include "app/SimdOption.h"
 #include "app/VideoFormat.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 

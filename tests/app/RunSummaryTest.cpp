@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/RunSummary.h"
-#include "render/RayCounters.h"
+#include "render/sample/RayCounters.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 
 // How far a run of adaptive frames strays from the same frames traced at
 // every pixel, summed over the frames compared.

@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "render/Interpolation.h"
-#include "render/Renderer.h"
+#include "render/refine/Interpolation.h"
+#include "render/frame/Renderer.h"
 #include "tests/render/AdaptiveComparison.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/SimdTargets.h"
@@ -125,7 +125,7 @@ public:
 
 TEST(FrameRenderer, EvenSurfaceTracesOnlyTheGridAndStaysSharp) {
     OffscreenWindow screen(640, 480);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     Checker checker;
     World world(&checker, 1.0f);
     // A plane square to the view, so its texture coordinates are linear in the
@@ -135,10 +135,10 @@ TEST(FrameRenderer, EvenSurfaceTracesOnlyTheGridAndStaysSharp) {
                                            Vector4{0, 1, 0, 0}, &wallMaterial, 1.0f),
                    false);
     LightList lights;
-    renderer.setPosition({0, 0, 0, 1});
-    renderer.lookAt({0, 0, 1, 1}, {0, 1, 0, 0});
-    renderer.setViewScale(0.5f);
-    renderer.render(world, lights);
+    renderer.camera.setPosition({0, 0, 0, 1});
+    renderer.camera.lookAt({0, 0, 1, 1}, {0, 1, 0, 0});
+    renderer.camera.setViewScale(0.5f);
+    renderer.render(world, lights, screen.window.pixels);
     EXPECT_EQ(renderer.lastFrameCounters().tracedPoints, 161u * 121u);
     const std::vector<std::uint32_t> adaptive(screen.window.pixels,
                                               screen.window.pixels + 640 * 480);
@@ -146,7 +146,7 @@ TEST(FrameRenderer, EvenSurfaceTracesOnlyTheGridAndStaysSharp) {
     EXPECT_EQ(values.size(), 2u);
 
     renderer.setTraceAll(true);
-    renderer.render(world, lights);
+    renderer.render(world, lights, screen.window.pixels);
     EXPECT_EQ(renderer.lastFrameCounters().tracedPoints, 640u * 480u);
     EXPECT_EQ(renderer.lastFrameCounters().interpolatedPoints, 0u);
     int differing = 0;
@@ -160,14 +160,14 @@ TEST(FrameRenderer, EveryPictureSizeShowsOnlyThisFramesSamples) {
                                          {6, 10}, {641, 481}, {642, 482}, {643, 483}};
     for (auto [w, h] : sizes) {
         OffscreenWindow screen(w, h);
-        Renderer renderer(screen.window);
+        Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
         renderer.setKeepSamples(true);
         TestRoom before;
         TestRoom after;
         before.place(renderer, 0.3f);
-        renderer.render(*before.world, before.lights);
+        renderer.render(*before.world, before.lights, screen.window.pixels);
         after.place(renderer, 0.3f);
-        renderer.render(*after.world, after.lights);
+        renderer.render(*after.world, after.lights, screen.window.pixels);
         std::set<const SceneObject*> afterObjects(after.world->children->begin(),
                                                   after.world->children->end());
         afterObjects.insert(after.world.get());
@@ -188,14 +188,15 @@ TEST(FrameRenderer, EveryPictureSizeShowsOnlyThisFramesSamples) {
 // leaves small differences.
 TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
     OffscreenWindow screen(320, 240);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     AdaptiveComparison comparison;
     for (float t : {0.0f, 1.1f, 2.7f}) {
         room.place(renderer, t);
-        comparison.addFrame(renderer, screen.window.pixels,
-                            [&] { renderer.render(*room.world, room.lights); });
+        comparison.addFrame(renderer, screen.window.pixels, [&] {
+            renderer.render(*room.world, room.lights, screen.window.pixels);
+        });
     }
     comparison.report(std::cout, "test room at 320x240 over 3 frames");
     EXPECT_LT(comparison.objectsDiffer, comparison.total / 500);
@@ -205,17 +206,17 @@ TEST(FrameRenderer, AdaptivePictureIsCloseToTheTracedOne) {
 
 TEST(FrameRenderer, ThreadCountDoesNotChangeThePicture) {
     OffscreenWindow screen(161, 97);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     room.place(renderer, 1.7f);
     renderer.setThreadCount(1);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     const std::vector<std::uint32_t> single(screen.window.pixels, screen.window.pixels + 161 * 97);
     const RayCounters counted = renderer.lastFrameCounters();
     for (std::uint32_t threads : {2u, 3u, 7u}) {
         renderer.setThreadCount(threads);
-        renderer.render(*room.world, room.lights);
+        renderer.render(*room.world, room.lights, screen.window.pixels);
         EXPECT_TRUE(std::equal(single.begin(), single.end(), screen.window.pixels)) << threads;
         EXPECT_EQ(renderer.lastFrameCounters().shadowRays, counted.shadowRays) << threads;
     }
@@ -229,7 +230,7 @@ TEST(FrameRenderer, OverlappingFramesDrawTheSamePicturesAsFramesAlone) {
     constexpr std::uint32_t w = 97, h = 61;
     constexpr int frames = 7;
     OffscreenWindow screen(w, h);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     auto timeOf = [](int frame) { return 1.0f + 0.6f * static_cast<float>(frame); };
@@ -270,7 +271,7 @@ TEST(FrameRenderer, OverlappingFramesDrawTheSamePicturesAsFramesAlone) {
 TEST(FrameRenderer, EverySimdTargetGivesTheSamePicture) {
     for (auto [w, h] : {std::pair{161, 97}, std::pair{64, 49}, std::pair{5, 3}}) {
         OffscreenWindow screen(w, h);
-        Renderer renderer(screen.window);
+        Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
         TestRoom::configure(renderer);
         TestRoom room;
         const std::size_t pixels = static_cast<std::size_t>(w) * h;
@@ -280,14 +281,14 @@ TEST(FrameRenderer, EverySimdTargetGivesTheSamePicture) {
                 room.place(renderer, t);
                 renderer.setSimdTarget(SimdTarget::Sse2);
                 renderer.setThreadCount(1);
-                renderer.render(*room.world, room.lights);
+                renderer.render(*room.world, room.lights, screen.window.pixels);
                 const std::vector<std::uint32_t> base(screen.window.pixels,
                                                       screen.window.pixels + pixels);
                 for (SimdTarget target : supportedSimdTargets()) {
                     for (std::uint32_t threads : {1u, 4u}) {
                         renderer.setSimdTarget(target);
                         renderer.setThreadCount(threads);
-                        renderer.render(*room.world, room.lights);
+                        renderer.render(*room.world, room.lights, screen.window.pixels);
                         EXPECT_TRUE(std::equal(base.begin(), base.end(), screen.window.pixels))
                             << simdTargetName(target) << ", " << threads << " threads, " << w
                             << "x" << h << (traceAll ? " traced" : " adaptive") << ", t " << t;
@@ -321,7 +322,7 @@ bool sameSample(const SampleRecord& a, const SampleRecord& b) {
 // trace walks the tree itself. Both must give the very same bits.
 TEST(FrameRenderer, FlatCopyTracesExactlyLikeTheTree) {
     OffscreenWindow screen(160, 120);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     renderer.setTraceAll(true);
     renderer.setKeepSamples(true);
@@ -330,12 +331,12 @@ TEST(FrameRenderer, FlatCopyTracesExactlyLikeTheTree) {
     int different = 0;
     for (float t : {0.0f, 0.9f, 2.3f, 4.4f}) {
         room.place(renderer, t);
-        renderer.render(*room.world, room.lights);
-        const SceneObject* medium = room.world->innermostContaining(renderer.position);
+        renderer.render(*room.world, room.lights, screen.window.pixels);
+        const SceneObject* medium = room.world->innermostContaining(renderer.camera.position);
         for (std::uint32_t y = 0; y < 120; ++y) {
             for (std::uint32_t x = 0; x < 160; ++x) {
                 SampleRecord tree;
-                renderer.trace(renderer.rayThroughPixel(x, y), *medium, room.lights, tree);
+                renderer.trace(renderer.camera.rayThroughPixel(x, y), *medium, room.lights, tree);
                 different += !sameSample(tree, renderer.sampleAt(x, y));
                 ++compared;
             }

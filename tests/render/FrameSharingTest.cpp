@@ -1,4 +1,4 @@
-#include "render/FrameSharing.h"
+#include "render/frame/FrameSharing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/PixelRow.h"
+#include "render/output/PixelRow.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "material/Texture.h"
-#include "render/FlatScene.h"
-#include "render/SurfaceColors.h"
-#include "render/ToneTable.h"
+#include "render/trace/FlatScene.h"
+#include "render/output/SurfaceColors.h"
+#include "render/output/ToneTable.h"
 #include "scene/Plane.h"
 #include "scene/World.h"
 #include "tests/TgaTestFile.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/Interpolation.h"
-#include "render/Renderer.h"
+#include "render/refine/Interpolation.h"
+#include "render/frame/Renderer.h"
 #include "scene/LightList.h"
 #include "scene/SceneObject.h"
 
@@ -21,9 +21,9 @@ inline std::vector<std::uint32_t> referenceFrame(const Renderer& renderer, const
     auto at = [&](std::uint32_t x, std::uint32_t y) -> SampleRecord& {
         return samples[y * (W + 1) + x];
     };
-    const SceneObject* medium = root.innermostContaining(renderer.position);
+    const SceneObject* medium = root.innermostContaining(renderer.camera.position);
     auto traceAt = [&](std::uint32_t x, std::uint32_t y) {
-        renderer.trace(renderer.rayThroughPixel(x, y), *medium, lights, at(x, y));
+        renderer.trace(renderer.camera.rayThroughPixel(x, y), *medium, lights, at(x, y));
     };
     for (std::uint32_t y = 0; y <= H; y += 4) {
         for (std::uint32_t x = 0; x <= W; x += 4) traceAt(x, y);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/ReferenceFrame.h"
 #include "tests/render/SimdTargets.h"
@@ -19,14 +19,14 @@ TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
     for (SimdTarget target : supportedSimdTargets()) {
         for (auto [w, h] : sizes) {
             OffscreenWindow screen(w, h);
-            Renderer renderer(screen.window);
+            Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
             TestRoom::configure(renderer);
             renderer.setThreadCount(3);
             renderer.setSimdTarget(target);
             TestRoom room;
             for (float t : {0.0f, 1.3f, 3.9f}) {
                 room.place(renderer, t);
-                renderer.render(*room.world, room.lights);
+                renderer.render(*room.world, room.lights, screen.window.pixels);
                 const std::vector<std::uint32_t> expected =
                     referenceFrame(renderer, *room.world, room.lights);
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.window.pixels))
@@ -40,15 +40,15 @@ TEST(ReferenceFrame, BandOrderAndFlatCopyGiveThePlainAlgorithmsPicture) {
 // must go on into the world, as the tree walks take them.
 TEST(ReferenceFrame, ARootBelowTheWorldLeadsOnIntoItsParent) {
     OffscreenWindow screen(40, 30);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     room.place(renderer, 1.3f);
     const SceneObject* glassBall = *room.world->children->begin();
     ASSERT_GT(glassBall->material->getTransmission(), 0.0f);
-    renderer.setPosition(glassBall->position);
-    renderer.lookAt({200, 40, 60, 1});
-    renderer.render(*glassBall, room.lights);
+    renderer.camera.setPosition(glassBall->position);
+    renderer.camera.lookAt({200, 40, 60, 1});
+    renderer.render(*glassBall, room.lights, screen.window.pixels);
     const std::vector<std::uint32_t> expected = referenceFrame(renderer, *glassBall, room.lights);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.window.pixels));
 }

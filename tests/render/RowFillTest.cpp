@@ -1,4 +1,4 @@
-#include "render/RowFill.h"
+#include "render/refine/RowFill.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "render/Interpolation.h"
+#include "render/refine/Interpolation.h"
 #include "tests/render/SimdTargets.h"
 
 namespace {

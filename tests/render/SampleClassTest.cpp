@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/SampleView.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "tests/OffscreenWindow.h"
 #include "tests/render/TestRoom.h"
 
@@ -23,13 +23,13 @@ TEST(SampleClasses, CountsEqualWhatTheRendererCountedAtEverySizeAndThreadCount) 
     for (const Size size : {Size{161, 121}, Size{160, 120}, Size{97, 62}, Size{3, 2}, Size{1, 1}}) {
         for (std::uint32_t threads : {1u, 3u}) {
             OffscreenWindow screen(size.width, size.height);
-            Renderer renderer(screen.window);
+            Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
             TestRoom::configure(renderer);
             TestRoom room;
             room.place(renderer, 1.7f);
             renderer.setThreadCount(threads);
             renderer.setKeepSampleClasses(true);
-            renderer.render(*room.world, room.lights);
+            renderer.render(*room.world, room.lights, screen.window.pixels);
             const RayCounters& counted = renderer.lastFrameCounters();
             const SampleClassCounts classes = wholeGrid(renderer);
             const auto where = ::testing::Message() << size.width << "x" << size.height << ", "
@@ -57,37 +57,37 @@ TEST(SampleClasses, CountsEqualWhatTheRendererCountedAtEverySizeAndThreadCount) 
 
 TEST(SampleClasses, TraceAllTracesEveryPixelAndSwitchingBackForgetsIt) {
     OffscreenWindow screen(97, 62);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     room.place(renderer, 0.4f);
     renderer.setKeepSampleClasses(true);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     const SampleClassCounts adaptive = wholeGrid(renderer);
 
     renderer.setTraceAll(true);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     SampleClassCounts all = wholeGrid(renderer);
     EXPECT_EQ(all[SampleClass::Traced], 97u * 62u);
     EXPECT_EQ(all.traced(), renderer.lastFrameCounters().tracedPoints);
     EXPECT_EQ(all.interpolated(), 0u);
 
     renderer.setTraceAll(false);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     EXPECT_EQ(wholeGrid(renderer).counts, adaptive.counts);
 }
 
 TEST(SampleClasses, KeepingThemChangesNeitherThePictureNorTheCounts) {
     OffscreenWindow screen(130, 77);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     room.place(renderer, 2.9f);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     const std::vector<std::uint32_t> plain(screen.window.pixels, screen.window.pixels + 130 * 77);
     const RayCounters counted = renderer.lastFrameCounters();
     renderer.setKeepSampleClasses(true);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), screen.window.pixels));
     EXPECT_EQ(renderer.lastFrameCounters().tracedPoints, counted.tracedPoints);
     renderer.setKeepSampleClasses(false);
@@ -98,12 +98,12 @@ TEST(SampleClasses, KeepingThemChangesNeitherThePictureNorTheCounts) {
 // tints alone remain, and they count exactly as the classes of the picture do.
 TEST(SampleView, EachPixelShowsItsOwnPointsClass) {
     OffscreenWindow screen(161, 121);
-    Renderer renderer(screen.window);
+    Renderer renderer(screen.window.width, screen.window.height, screen.window.gamma);
     TestRoom::configure(renderer);
     TestRoom room;
     room.place(renderer, 1.1f);
     renderer.setKeepSampleClasses(true);
-    renderer.render(*room.world, room.lights);
+    renderer.render(*room.world, room.lights, screen.window.pixels);
     std::uint32_t* pixels = screen.window.pixels;
     std::fill_n(pixels, 161 * 121, 0u);
     tintBySampleClass(pixels, 161, 121, renderer.sampleClasses(), renderer.sampleGridWidth());

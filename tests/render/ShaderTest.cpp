@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/LightList.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
-#include "tests/OffscreenWindow.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ std::unique_ptr<PlainMaterial> makeMaterial(const Coefficients& c) {
 // A world with a black background, owning the materials of its objects.
 class ShaderScene : public ::testing::Test {
 protected:
-    ShaderScene() : screen(64, 48), renderer(screen.window) {
+    ShaderScene() : renderer(64, 48, 1.0f) {
         background = makeMaterial({});
         world = std::make_unique<World>(background.get(), 1.0f);
     }
@@ -62,7 +61,6 @@ protected:
         return sample;
     }
 
-    OffscreenWindow screen;
     Renderer renderer;
     std::unique_ptr<Material> background;
     std::vector<std::unique_ptr<Material>> materials;

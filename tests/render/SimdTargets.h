@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/SimdTarget.h"
+#include "render/simd/SimdTarget.h"
 
 // Every target this machine runs, the base first: the tests that compare
 // pictures go through each of them.

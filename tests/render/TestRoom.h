@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/Renderer.h"
+#include "render/frame/Renderer.h"
 #include "scene/LightList.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
@@ -54,13 +54,13 @@ struct TestRoom {
     static void configure(Renderer& renderer) {
         renderer.setMaxDepth(16);
         renderer.setExposure(3.0f);
-        renderer.setViewScale(0.5f);
+        renderer.camera.setViewScale(0.5f);
     }
 
     // Camera and lights as the demo places them at time t (seconds x 0.1).
     void place(Renderer& renderer, float t) {
-        renderer.setPosition({230 * std::cos(t), 230 * std::sin(t), 100 * std::sin(0.1f * t) + 152, 1});
-        renderer.lookAt({240 * std::sin(0.55f * t), -128 * std::cos(0.6f * t),
+        renderer.camera.setPosition({230 * std::cos(t), 230 * std::sin(t), 100 * std::sin(0.1f * t) + 152, 1});
+        renderer.camera.lookAt({240 * std::sin(0.55f * t), -128 * std::cos(0.6f * t),
                          48 * std::cos(0.05f * t) + 64, 1},
                         {0, std::cos(0.005f * t), -1, 0});
         Light* light = lights.first();

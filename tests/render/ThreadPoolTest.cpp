@@ -1,4 +1,4 @@
-#include "render/ThreadPool.h"
+#include "render/frame/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "render/Renderer.h"
-#include "tests/OffscreenWindow.h"
+#include "render/frame/Renderer.h"
 
 namespace {
 
@@ -87,15 +86,13 @@ TEST(ToneTable, NonPositiveSettingsGiveOneDefinedLevel) {
     }
 }
 
-TEST(ToneTable, WindowGammaIsReadOnlyWhenTheTableIsBuilt) {
-    OffscreenWindow screen(64, 48);
-    Renderer renderer(screen.window);
-    renderer.setExposure(3.0f);
-    EXPECT_EQ(renderer.toneTable[255], 242);
-    screen.window.gamma = 2.0f;
-    EXPECT_EQ(renderer.toneTable[255], 242);
-    renderer.setExposure(3.0f);
-    EXPECT_EQ(renderer.toneTable[255], 248);
+TEST(ToneTable, TheRendererBuildsItWithThePicturesGamma) {
+    Renderer plain(64, 48, 1.0f);
+    plain.setExposure(3.0f);
+    EXPECT_EQ(plain.toneTable[255], 242);
+    Renderer brighter(64, 48, 2.0f);
+    brighter.setExposure(3.0f);
+    EXPECT_EQ(brighter.toneTable[255], 248);
 }
 
 }  // namespace
