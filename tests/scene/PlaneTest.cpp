@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/scene/ExpectVector.h"
+#include "tests/core/ExpectVector.h"
 
 #include "core/Ray.h"
 #include "scene/Plane.h"

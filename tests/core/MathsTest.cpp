@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Maths.h"
-#include "tests/scene/ExpectVector.h"
+#include "tests/core/ExpectVector.h"
 
 namespace {
 
