@@ -6,6 +6,11 @@
 
 #include "core/Maths.h"
 
+// A ray whose weight is below this is not traced, and light of which less
+// than this passes a chain of filters (the three channels summed) adds
+// nothing: one rule for the shader and both shadow walks, so they agree.
+inline constexpr float minimumRayWeight = 0.01f;
+
 // A half-line with a recursion depth and the weight it can still contribute.
 // The origin is always stored as a point (w = 1) and the direction as a unit
 // direction (w = 0).

@@ -83,7 +83,7 @@ Color4 ObjectList::transmittance(const Ray& ray, float maxDistance, ObjectNode*&
     Color4 product{1.0f, 1.0f, 1.0f, 0.0f};
     for (position = head->next; position->isEntry; position = position->next) {
         product.modulate(position->object->transmittance(ray, maxDistance));
-        if (product.r + product.g + product.b < 0.01f) return {0.0f, 0.0f, 0.0f, 0.0f};
+        if (product.r + product.g + product.b < minimumRayWeight) return {0.0f, 0.0f, 0.0f, 0.0f};
     }
     return product;
 }

@@ -18,9 +18,6 @@ namespace {
 // Reflected, refracted and shadow rays start this far off the surface so that
 // they do not meet it again at once.
 constexpr float surfaceOffset = 0.00101f;
-// A ray that could add less than this is not traced, and a light of which
-// less than this passes in sum adds nothing.
-constexpr float minimumWeight = 0.01f;
 
 void setRgb(Color4& target, float r, float g, float b) {
     target.r = r;
@@ -132,7 +129,7 @@ bool Shader::shade(const Scene& scene, typename Scene::Node medium, const Ray& r
 
     // The cheap exits come before any scene query.
     if (ray.depth > maxDepth_) return false;
-    if (ray.weight < minimumWeight) return false;
+    if (ray.weight < minimumRayWeight) return false;
 
     switch (kind) {
         case RayKind::Camera: ++counters.cameraRays; break;
@@ -181,7 +178,7 @@ bool Shader::shade(const Scene& scene, typename Scene::Node medium, const Ray& r
                 // Counted here: std::popcount is a library call on the base target.
                 ++counters.shadowRays;
                 const Color4& T = passed[i];
-                if (T.r + T.g + T.b >= minimumWeight) {
+                if (T.r + T.g + T.b >= minimumRayWeight) {
                     const Light* light = group.light[i];
                     const float f = lanes.factor[i];
                     const float a = lanes.attenuation[i];

@@ -254,7 +254,7 @@ Color4 FlatScene::childrenTransmittance(const Entry& entry, const Ray& ray, floa
     Color4 product{1.0f, 1.0f, 1.0f, 0.0f};
     auto passThrough = [&product](const Color4& filter) {
         product.modulate(filter);
-        return product.r + product.g + product.b >= 0.01f;
+        return product.r + product.g + product.b >= minimumRayWeight;
     };
     if (entry.family != none) {
         const Family& family = families[entry.family];
@@ -292,7 +292,9 @@ Color4 FlatScene::crossedProduct(const Entry& entry, const Ray& ray, std::uint64
         Color4 filter{0.0f, 0.0f, 0.0f, 0.0f};
         surfaceFilter(entry.firstChild + slot, ray, distances[slot], filter);
         product.modulate(filter);
-        if (!(product.r + product.g + product.b >= 0.01f)) return {0.0f, 0.0f, 0.0f, 0.0f};
+        if (!(product.r + product.g + product.b >= minimumRayWeight)) {
+            return {0.0f, 0.0f, 0.0f, 0.0f};
+        }
     }
     return product;
 }
@@ -328,8 +330,10 @@ void FlatScene::transmittances(Node medium, const Ray& from, const ShadowRays& r
     }
 }
 
-// Flattened: the walk through a family's blocks is the hottest code of a frame
-// (every shadow ray takes it), and inlined whole it loses its calls.
+// One shadow ray at a time: those leaving a medium with no family of blocks,
+// and each child of a world whose children form no family (the shader's
+// packets go through `transmittances` and its packet walk). Flattened:
+// inlined whole it loses its calls.
 [[gnu::flatten]] Color4 FlatScene::transmittance(Node node, const Ray& ray, float maxDistance,
                                                  const OriginTerms* terms) const {
     const Entry& entry = entries[node];
