@@ -54,13 +54,8 @@ public:
 
     // The same for r, g and b in the first three lanes; the fourth is ignored.
     std::uint32_t pixel(__m128 rgb) const {
-        const __m128 scaled = _mm_mul_ps(rgb, _mm_set1_ps(255.0f));
-        // maxps and minps return their second operand when the first is NaN,
-        // which is what sends a NaN channel to 0, as in indexOf.
-        const __m128 low = _mm_max_ps(scaled, _mm_setzero_ps());
-        const __m128 held = _mm_min_ps(low, _mm_set1_ps(65535.0f));
         // Every index fits in 16 bits: each is taken straight from its lane.
-        const __m128i index = truncateHeld(held);
+        const __m128i index = indices(rgb);
         return std::uint32_t{entries[_mm_extract_epi16(index, 0)]} << 16 |
                std::uint32_t{entries[_mm_extract_epi16(index, 2)]} << 8 |
                entries[_mm_extract_epi16(index, 4)];
@@ -68,7 +63,7 @@ public:
 
 private:
     // indexOf in every lane: maxps and minps return their second operand for
-    // a NaN first one, which sends NaN to 0.
+    // a NaN first one, which sends NaN to 0 as indexOf does.
     static __m128i indices(__m128 channels) {
         const __m128 scaled = _mm_mul_ps(channels, _mm_set1_ps(255.0f));
         const __m128 low = _mm_max_ps(scaled, _mm_setzero_ps());
