@@ -20,6 +20,12 @@
 
 namespace {
 
+// A target this processor lacks is skipped with its reason, not measured.
+bool skipsMissing(benchmark::State& state, bool supported) {
+    if (!supported) state.SkipWithError("this processor lacks the target");
+    return !supported;
+}
+
 // The demo's world root with its ten objects in their list order, plain materials.
 struct DemoRoom {
     DemoRoom()
@@ -145,10 +151,7 @@ BENCHMARK(FlatTransmittance);
 // walked together on each packet width: 4 lanes (one ray per pass), 8 (two)
 // and 16 (all three at once). Per ray, so that the widths compare directly.
 void ShadowPacket(benchmark::State& state, SimdTarget target) {
-    if (!simdTargetSupported(target)) {
-        state.SkipWithError("this processor lacks the target");
-        return;
-    }
+    if (skipsMissing(state, simdTargetSupported(target))) return;
     const DemoRoom room;
     FlatScene flat;
     flat.build(room.world);
@@ -200,10 +203,7 @@ BENCHMARK_CAPTURE(ShadowPacket, avx512_16_lanes, SimdTarget::Avx512);
 // agree (the common case: most of a frame's points are filled), on each
 // target. Per point.
 void RowCentres(benchmark::State& state, SimdTarget target) {
-    if (!simdTargetSupported(target)) {
-        state.SkipWithError("this processor lacks the target");
-        return;
-    }
+    if (skipsMissing(state, simdTargetSupported(target))) return;
     const RowFill fill = rowFill(target);
     constexpr std::uint32_t points = 640;
     const DemoRoom room;
@@ -235,10 +235,7 @@ BENCHMARK_CAPTURE(RowCentres, avx512, SimdTarget::Avx512);
 // Sixteen camera rays of the fan at a time looking for their nearest child
 // together, on each width: 4 lanes (one ray a pass), 8 (two), 16 (four). Per ray.
 void ClosestPacket(benchmark::State& state, SimdTarget target) {
-    if (!simdTargetSupported(target)) {
-        state.SkipWithError("this processor lacks the target");
-        return;
-    }
+    if (skipsMissing(state, simdTargetSupported(target))) return;
     const DemoRoom room;
     FlatScene flat;
     flat.build(room.world);
@@ -264,10 +261,7 @@ BENCHMARK_CAPTURE(ClosestPacket, avx512_16_lanes, SimdTarget::Avx512);
 // A row of 640 midpoints at the finest step, from neighbours that all agree,
 // on each target. Per point.
 void RowMidpoints(benchmark::State& state, SimdTarget target) {
-    if (!simdTargetSupported(target)) {
-        state.SkipWithError("this processor lacks the target");
-        return;
-    }
+    if (skipsMissing(state, simdTargetSupported(target))) return;
     const RowFill fill = rowFill(target);
     constexpr std::uint32_t points = 640;
     const DemoRoom room;
@@ -297,8 +291,8 @@ BENCHMARK_CAPTURE(RowMidpoints, avx512, SimdTarget::Avx512);
 // one on every other run of 40, on each target (AVX-512 with and without its
 // byte lookups). Per pixel.
 void PixelRow(benchmark::State& state, SimdTarget target, bool byteLookups) {
-    if (!simdTargetSupported(target) || (byteLookups && !avx512ByteLookupsSupported())) {
-        state.SkipWithError("this processor lacks the target");
+    if (skipsMissing(state, simdTargetSupported(target) &&
+                                (!byteLookups || avx512ByteLookupsSupported()))) {
         return;
     }
     const PixelRowWriter write = pixelRowWriter(target, byteLookups);
