@@ -24,11 +24,8 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
     static_assert(PointQueue::capacity <= closestPacketSize);
     FlatScene::Hit hits[PointQueue::capacity];
     scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
-    for (std::uint32_t i = 0; i < queue_.size; ++i) {
-        cameraRay_.direction = directions[i];
-        ++counters_.tracedPoints;
-        shader_.shadeCameraRay(scene_, startMedium_, cameraRay_, cameraTerms_, lights_,
-                               row[queue_.xs[i]], counters_, hits[i], target_);
-    }
+    counters_.tracedPoints += queue_.size;
+    shader_.shadeCameraRays(scene_, startMedium_, cameraRay_, cameraTerms_, directions, hits,
+                            queue_.size, lights_, row, queue_.xs, counters_, target_);
     queue_.size = 0;
 }

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "material/Material.h"
+#include "render/shade/ShadeWave.h"
 #include "render/trace/FlatScene.h"
 #include "render/trace/ShadowPacket.h"
 #include "render/trace/TreeScene.h"
@@ -14,10 +15,6 @@
 #include "scene/SceneObject.h"
 
 namespace {
-
-// Reflected, refracted and shadow rays start this far off the surface so that
-// they do not meet it again at once.
-constexpr float surfaceOffset = 0.00101f;
 
 void setRgb(Color4& target, float r, float g, float b) {
     target.r = r;
@@ -190,6 +187,21 @@ bool Shader::shade(const Scene& scene, typename Scene::Node medium, const Ray& r
         }
     }
 
+    shadeSecondaries<Scene, build>(scene, medium, ray, object, P, N, kr, kt, lights, color, sample,
+                                   counters);
+
+    sample.object = scene.object(object);
+    sample.u = hit.u;
+    sample.v = hit.v;
+    setRgb(sample.color, color.r, color.g, color.b);
+    return true;
+}
+
+template <class Scene, SimdTarget build>
+void Shader::shadeSecondaries(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                              typename Scene::Node object, const Vector4& P, const Vector4& N,
+                              float kr, float kt, const LightTable& lights, Color4& color,
+                              SampleRecord& sample, RayCounters& counters) const {
     if (kr > 0.0f) {
         const Vector4 V = -ray.direction;
         const Vector4 R = scale(N, 2.0f * dot3(N, V)) - V;
@@ -246,11 +258,74 @@ bool Shader::shade(const Scene& scene, typename Scene::Node medium, const Ray& r
         }
     }
 
-    sample.object = scene.object(object);
-    sample.u = hit.u;
-    sample.v = hit.v;
-    setRgb(sample.color, color.r, color.g, color.b);
-    return true;
+}
+
+void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                             const FlatScene::OriginTerms& rayTerms, const Vector4* directions,
+                             const FlatScene::Hit* hits, std::uint32_t count,
+                             const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
+                             RayCounters& counters, SimdTarget target) const {
+    // A camera ray is of depth 1 and weight 1: only a depth limit of 0 stops
+    // it before its hit.
+    const bool inLanes = maxDepth_ >= ray.depth && !(ray.weight < minimumRayWeight) &&
+                         lights.end() - lights.begin() <= std::ptrdiff_t{waveLightGroups};
+    ShadeWave wave;
+    std::uint32_t point[waveCapacity];
+    Ray one = ray;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const FlatScene::Hit& hit = hits[i];
+        if (!inLanes || hit.node == FlatScene::none ||
+            scene.laneSurface(hit.node) == FlatScene::LaneSurface::Other) {
+            one.direction = directions[i];
+            shadeCameraRay(scene, medium, one, rayTerms, lights, row[xs[i]], counters, hit, target);
+            continue;
+        }
+        ++counters.cameraRays;
+        const std::uint32_t k = wave.count++;
+        point[k] = i;
+        wave.ox[k] = ray.origin.x;
+        wave.oy[k] = ray.origin.y;
+        wave.oz[k] = ray.origin.z;
+        wave.ow[k] = ray.origin.w;
+        wave.dx[k] = directions[i].x;
+        wave.dy[k] = directions[i].y;
+        wave.dz[k] = directions[i].z;
+        wave.dw[k] = directions[i].w;
+        wave.distance[k] = hit.distance;
+        wave.node[k] = hit.node;
+        wave.medium[k] = medium;
+    }
+    if (wave.count == 0) return;
+    shadeWaveKernel(target)(scene, lights, wave, counters.shadowRays);
+    for (std::uint32_t k = 0; k < wave.count; ++k) {
+        SampleRecord& sample = row[xs[point[k]]];
+        setRgb(sample.color, 0.0f, 0.0f, 0.0f);
+        sample.object = nullptr;
+        setRgb(sample.secondaryColor, 0.0f, 0.0f, 0.0f);
+        sample.secondaryObject = nullptr;
+        one.direction = directions[point[k]];
+        const Vector4 P{wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
+        const Vector4 N{wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
+        Color4 color{wave.r[k], wave.g[k], wave.b[k], 0.0f};
+#if defined(__x86_64__)
+        if (target != SimdTarget::Sse2) {
+            shadeSecondaries<FlatScene, SimdTarget::Avx2>(scene, medium, one, wave.node[k], P, N,
+                                                          wave.reflection[k],
+                                                          wave.transmission[k], lights, color,
+                                                          sample, counters);
+        } else
+#endif
+        {
+            shadeSecondaries<FlatScene, SimdTarget::Sse2>(scene, medium, one, wave.node[k], P, N,
+                                                          wave.reflection[k],
+                                                          wave.transmission[k], lights, color,
+                                                          sample, counters);
+        }
+        sample.object = scene.object(wave.node[k]);
+        sample.u = wave.u[k];
+        sample.v = wave.v[k];
+        setRgb(sample.color, color.r, color.g, color.b);
+    }
 }
 
 template <class Scene, SimdTarget build>

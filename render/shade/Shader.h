@@ -46,6 +46,17 @@ public:
                      &hit);
     }
 
+    // The camera rays of a row's queued points, which leave `ray`'s origin in
+    // the unit directions given, with the closest hits found for them
+    // together: shaded side by side (render/shade/ShadeWave) by the kernel
+    // built for `target`, point i into row[xs[i]], each exactly as
+    // shadeCameraRay shades it. At most waveCapacity points.
+    void shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                         const FlatScene::OriginTerms& rayTerms, const Vector4* directions,
+                         const FlatScene::Hit* hits, std::uint32_t count,
+                         const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
+                         RayCounters& counters, SimdTarget target) const;
+
 private:
     enum class RayKind { Camera, Reflected, Refracted };
 
@@ -70,6 +81,14 @@ private:
                    const FlatScene::OriginTerms* rayTerms, const LightTable& lights,
                    SampleRecord& sample, RayKind kind, RayCounters& counters,
                    const FlatScene::Hit* known) const;
+    // The reflected and refracted rays of a ray that hit `object` at P with
+    // normal N: their light into the secondary slot of `sample` (which is
+    // clear) and, for a refracted ray's own light, into `color`.
+    template <class Scene, SimdTarget build>
+    void shadeSecondaries(const Scene& scene, typename Scene::Node medium, const Ray& ray,
+                          typename Scene::Node object, const Vector4& P, const Vector4& N,
+                          float kr, float kt, const LightTable& lights, Color4& color,
+                          SampleRecord& sample, RayCounters& counters) const;
     // A ray sent on from a copy of the shader, into the same copy.
     template <class Scene, SimdTarget build>
     bool shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,

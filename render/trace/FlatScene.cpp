@@ -319,15 +319,21 @@ void FlatScene::transmittances(Node medium, const Ray& from, const ShadowRays& r
     for (unsigned active = rays.active; active != 0; active &= active - 1) {
         const int i = std::countr_zero(active);
         ray.direction = rays.direction(i);
-        Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
-        const float d = intersect(entry, ray);
-        if (hitEpsilon < d && d < rays.limit[i] && !surfaceFilter(medium, ray, d, result)) {
-            out[i] = {0.0f, 0.0f, 0.0f, 0.0f};
-            continue;
-        }
-        result.modulate(crossedProduct(entry, ray, crossings[i].crossed, crossings[i].distances));
-        out[i] = result;
+        out[i] = transmittanceThrough(medium, ray, rays.limit[i], crossings[i].crossed,
+                                      crossings[i].distances);
     }
+}
+
+Color4 FlatScene::transmittanceThrough(Node medium, const Ray& ray, float limit,
+                                       std::uint64_t crossed, const float* distances) const {
+    const Entry& entry = entries[medium];
+    Color4 result{1.0f, 1.0f, 1.0f, 0.0f};
+    const float d = intersect(entry, ray);
+    if (hitEpsilon < d && d < limit && !surfaceFilter(medium, ray, d, result)) {
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    result.modulate(crossedProduct(entry, ray, crossed, distances));
+    return result;
 }
 
 // One shadow ray at a time: those leaving a medium with no family of blocks,

@@ -70,7 +70,36 @@ public:
                                        : entry.object->material->getShadingCoefficients(u, v);
     }
     Node parent(Node node) const { return entries[node].parent; }
+    // How the lane shader works out a hit on the node: a plane, a ball with
+    // or without texture coordinates (see hitAt), or one at a time as here.
+    enum class LaneSurface : std::uint8_t { Plane, Sphere, UniformSphere, Other };
+    LaneSurface laneSurface(Node node) const {
+        const Entry& entry = entries[node];
+        switch (entry.kind) {
+            case Kind::Plane: return LaneSurface::Plane;
+            case Kind::Sphere:
+                return entry.uniformSurface ? LaneSurface::UniformSphere : LaneSurface::Sphere;
+            default: return LaneSurface::Other;
+        }
+    }
     float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
+
+    // A medium the lane shader walks shadow rays through a lane each: a world
+    // (whose own surface lies at World::hitDistance) with a family of at
+    // most `maxChildren` children, whose blocks go into `blocks`.
+    bool laneWalkedWorld(Node medium, std::uint32_t maxChildren, FamilyBlocks& blocks) const {
+        const Entry& entry = entries[medium];
+        if (entry.kind != Kind::World || entry.family == none || entry.childCount > maxChildren) {
+            return false;
+        }
+        blocks = blocksOf(families[entry.family]);
+        return true;
+    }
+    // What passes along a shadow ray of such a medium up to `limit`, given the
+    // children it crosses (a bit per place in the family) and where (by
+    // place): the rest of transmittances' work for one ray.
+    Color4 transmittanceThrough(Node medium, const Ray& ray, float limit, std::uint64_t crossed,
+                                const float* distances) const;
 
     // Terms for rays from `origin` through `medium`; also for a medium whose
     // children are not blocked, where they are simply not used.

@@ -1,0 +1,399 @@
+// Built once per target: see render/simd/KernelBegin.h.
+#include "render/shade/ShadeWave.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/RoundedMaths.h"
+#include "material/Material.h"
+#include "render/trace/ShadowPacket.h"
+#include "scene/Light.h"
+#include "scene/Plane.h"
+#include "scene/Sphere.h"
+#include "scene/World.h"
+
+#include "render/simd/KernelBegin.h"
+
+namespace KESTONIA_KERNEL_NS {
+
+namespace {
+
+constexpr std::uint32_t n = waveCapacity;
+constexpr std::uint32_t maxLights = 4 * waveLightGroups;
+// The largest family whose shadow rays are walked a lane each.
+constexpr std::uint32_t maxWalkedChildren = 16;
+
+// Per light of the frame, per lane: the shadow ray's direction and limit
+// (L / d and d), kd x cosine / d, the attenuation at d, and the light that
+// passes to the point.
+struct LightTerms {
+    alignas(64) float x[maxLights][n], y[maxLights][n], z[maxLights][n], w[maxLights][n];
+    alignas(64) float limit[maxLights][n], factor[maxLights][n], attenuation[maxLights][n];
+    alignas(64) float tr[maxLights][n], tg[maxLights][n], tb[maxLights][n];
+    // Where the lanes' shadow rays cross each child of the family they are
+    // walked through, by the child's place: only the crossings are read.
+    alignas(64) float crossedAt[maxLights][maxWalkedChildren][n];
+    // A bit per lane whose shadow ray toward the light is cast.
+    unsigned active[maxLights];
+};
+
+// The surfaces' terms, gathered per lane: a ball's centre and radius, or a
+// plane's position, equation and axes.
+struct SurfaceTerms {
+    alignas(64) float cx[n], cy[n], cz[n], cw[n], size[n];
+    alignas(64) float ex[n], ey[n], ez[n];
+    alignas(64) float ax[n], ay[n], az[n], bx[n], by[n], bz[n];
+    unsigned spheres = 0;
+};
+
+void gatherSurfaces(const FlatScene& scene, const ShadeWave& w, SurfaceTerms& s) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t k = i < w.count ? i : 0;
+        const SceneObject* object = scene.object(w.node[k]);
+        s.cx[i] = object->position.x;
+        s.cy[i] = object->position.y;
+        s.cz[i] = object->position.z;
+        s.cw[i] = object->position.w;
+        s.size[i] = object->size;
+        if (scene.laneSurface(w.node[k]) == FlatScene::LaneSurface::Plane) {
+            const Plane* plane = static_cast<const Plane*>(object);
+            s.ex[i] = plane->equation.x;
+            s.ey[i] = plane->equation.y;
+            s.ez[i] = plane->equation.z;
+            s.ax[i] = plane->axisU.x;
+            s.ay[i] = plane->axisU.y;
+            s.az[i] = plane->axisU.z;
+            s.bx[i] = plane->axisV.x;
+            s.by[i] = plane->axisV.y;
+            s.bz[i] = plane->axisV.z;
+        } else {
+            s.ex[i] = s.ey[i] = s.ez[i] = 0.0f;
+            s.ax[i] = s.ay[i] = s.az[i] = s.bx[i] = s.by[i] = s.bz[i] = 0.0f;
+            // A ball's radius is never 0 where a ray hit it; the other lanes
+            // divide by it too.
+            s.spheres |= 1u << i;
+        }
+    }
+}
+
+}  // namespace
+
+void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
+               std::uint64_t& shadowRays) {
+    const std::uint32_t count = w.count;
+    // The lanes past the last ray repeat the first one's.
+    for (std::uint32_t i = count; i < n; ++i) {
+        w.ox[i] = w.ox[0];
+        w.oy[i] = w.oy[0];
+        w.oz[i] = w.oz[0];
+        w.ow[i] = w.ow[0];
+        w.dx[i] = w.dx[0];
+        w.dy[i] = w.dy[0];
+        w.dz[i] = w.dz[0];
+        w.dw[i] = w.dw[0];
+        w.distance[i] = w.distance[0];
+    }
+    SurfaceTerms s;
+    gatherSurfaces(scene, w, s);
+
+    // The hit records: Ray::pointAt, then a ball's normal (Sphere::surfaceAt)
+    // or a plane's normal and coordinates (Plane::hitAt).
+    for (std::uint32_t base = 0; base < n; base += lanes) {
+        const vfloat t = vfloat::load(w.distance + base);
+        const vfloat px = vfloat::load(w.ox + base) + vfloat::load(w.dx + base) * t;
+        const vfloat py = vfloat::load(w.oy + base) + vfloat::load(w.dy + base) * t;
+        const vfloat pz = vfloat::load(w.oz + base) + vfloat::load(w.dz + base) * t;
+        const vfloat pw = vfloat::load(w.ow + base) + vfloat::load(w.dw + base) * t;
+        const vfloat qx = px - vfloat::load(s.cx + base);
+        const vfloat qy = py - vfloat::load(s.cy + base);
+        const vfloat qz = pz - vfloat::load(s.cz + base);
+        const vfloat qw = pw - vfloat::load(s.cw + base);
+        const vfloat k = vfloat::broadcast(1.0f) / vfloat::load(s.size + base);
+        const vmask sphere = vmask::fromBits(s.spheres >> base);
+        px.store(w.px + base);
+        py.store(w.py + base);
+        pz.store(w.pz + base);
+        pw.store(w.pw + base);
+        select(sphere, qx * k, vfloat::load(s.ex + base)).store(w.nx + base);
+        select(sphere, qy * k, vfloat::load(s.ey + base)).store(w.ny + base);
+        select(sphere, qz * k, vfloat::load(s.ez + base)).store(w.nz + base);
+        select(sphere, qw * k, vfloat::zero()).store(w.nw + base);
+        const vfloat u = qx * vfloat::load(s.ax + base) + qy * vfloat::load(s.ay + base) +
+                         qz * vfloat::load(s.az + base);
+        const vfloat v = qx * vfloat::load(s.bx + base) + qy * vfloat::load(s.by + base) +
+                         qz * vfloat::load(s.bz + base);
+        zeroUnless(vmask::fromBits(~s.spheres >> base), u).store(w.u + base);
+        zeroUnless(vmask::fromBits(~s.spheres >> base), v).store(w.v + base);
+    }
+
+    // A textured ball's coordinates (Sphere::hitAt, in double precision
+    // rounded once) and every lane's coefficients, a lane at a time.
+    alignas(64) float emission[n], diffuse[n];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t k = i < count ? i : 0;
+        if (scene.laneSurface(w.node[k]) == FlatScene::LaneSurface::Sphere) {
+            const float theta = roundedAcos(std::clamp(w.nz[i], -1.0f, 1.0f));
+            const float phi = roundedAtan2(w.nx[i], w.ny[i]);
+            w.u[i] = phi * 0.15915494f + 0.5f;
+            w.v[i] = theta * 0.31830987f;
+        }
+        const ShadingCoefficients c = scene.shadingCoefficients(w.node[k], w.u[i], w.v[i]);
+        emission[i] = c.emission;
+        diffuse[i] = c.diffuse;
+        w.reflection[i] = c.reflection;
+        w.transmission[i] = c.transmission;
+    }
+
+    // Each light toward each lane's point, as the scalar shader's lanes take
+    // a point's four lights: L, its cosine with N, d, L / d, kd x cosine / d
+    // and the attenuation at d. The shadow rays leave just off the surface
+    // (Ray's origin: a point with w = 1).
+    LightTerms l;
+    alignas(64) float sx[n], sy[n], sz[n];
+    std::uint32_t lightCount = 0;
+    for (std::uint32_t base = 0; base < n; base += lanes) {
+        const vfloat px = vfloat::load(w.px + base), py = vfloat::load(w.py + base);
+        const vfloat pz = vfloat::load(w.pz + base), pw = vfloat::load(w.pw + base);
+        const vfloat nx = vfloat::load(w.nx + base), ny = vfloat::load(w.ny + base);
+        const vfloat nz = vfloat::load(w.nz + base), nw = vfloat::load(w.nw + base);
+        const vfloat offset = vfloat::broadcast(surfaceOffset);
+        const vfloat ox = px + nx * offset, oy = py + ny * offset, oz = pz + nz * offset;
+        const vfloat ow = pw + nw * offset;
+        const vmask atOne = ow == vfloat::broadcast(1.0f);
+        const vfloat toPoint = vfloat::broadcast(1.0f) / ow;
+        select(atOne, ox, ox * toPoint).store(sx + base);
+        select(atOne, oy, oy * toPoint).store(sy + base);
+        select(atOne, oz, oz * toPoint).store(sz + base);
+        const vfloat kd = vfloat::load(diffuse + base);
+        const unsigned lit = (kd > vfloat::zero()).bits() << base;
+        std::uint32_t light = 0;
+        for (const LightTable::Group& group : lights) {
+            for (std::uint32_t i = 0; i < group.count; ++i, ++light) {
+                const vfloat lx = vfloat::broadcast(group.x[i]) - px;
+                const vfloat ly = vfloat::broadcast(group.y[i]) - py;
+                const vfloat lz = vfloat::broadcast(group.z[i]) - pz;
+                const vfloat lw = vfloat::broadcast(group.w[i]) - pw;
+                const vfloat c = nx * lx + ny * ly + nz * lz;
+                const vfloat d = sqrt(lx * lx + ly * ly + lz * lz + lw * lw);
+                const vfloat k = vfloat::broadcast(1.0f) / d;
+                (lx * k).store(l.x[light] + base);
+                (ly * k).store(l.y[light] + base);
+                (lz * k).store(l.z[light] + base);
+                (lw * k).store(l.w[light] + base);
+                d.store(l.limit[light] + base);
+                (kd * c / d).store(l.factor[light] + base);
+                const vfloat falloff =
+                    (d * vfloat::broadcast(group.quadratic[i]) + vfloat::broadcast(group.linear[i])) *
+                        d +
+                    vfloat::broadcast(group.constant[i]);
+                (vfloat::broadcast(1.0f) / falloff).store(l.attenuation[light] + base);
+                const unsigned earlier = base == 0 ? 0u : l.active[light];
+                l.active[light] = earlier | ((c > vfloat::zero()).bits() << base & lit);
+            }
+        }
+        lightCount = light;
+    }
+    const unsigned used = (1u << count) - 1;
+    {
+        std::uint32_t light = 0;
+        for (const LightTable::Group& group : lights) {
+            for (std::uint32_t i = 0; i < group.count; ++i, ++light) {
+                l.active[light] &= used;
+                // What passes where nothing is in the way; every lane is read.
+                for (std::uint32_t base = 0; base < n; base += lanes) {
+                    vfloat::broadcast(1.0f).store(l.tr[light] + base);
+                    vfloat::broadcast(1.0f).store(l.tg[light] + base);
+                    vfloat::broadcast(1.0f).store(l.tb[light] + base);
+                }
+                const bool own = (group.ownAttenuation >> i & 1u) != 0;
+                for (unsigned bits = l.active[light]; bits != 0; bits &= bits - 1) {
+                    const int p = std::countr_zero(bits);
+                    // Light::attenuation(d); a kind of light with its own is asked.
+                    if (own) l.attenuation[light][p] = group.light[i]->attenuation(l.limit[light][p]);
+                    if (group.w[i] - w.pw[p] == 0.0f) continue;
+                    const Vector4 P{w.px[p], w.py[p], w.pz[p], w.pw[p]};
+                    Ray ray({sx[p], sy[p], sz[p], 1.0f}, Vector4{w.nx[p], w.ny[p], w.nz[p], w.nw[p]},
+                            1.0f, 1, 1.0f);
+                    // The table's copy of the position: the light may have
+                    // moved on for the next frame meanwhile.
+                    ray.setDirection(Vector4{group.x[i], group.y[i], group.z[i], group.w[i]} - P);
+                    l.x[light][p] = ray.direction.x;
+                    l.y[light][p] = ray.direction.y;
+                    l.z[light][p] = ray.direction.z;
+                    l.w[light][p] = ray.direction.w;
+                }
+            }
+        }
+    }
+
+    // The lanes whose rays travel through a world of blocked children (a
+    // wave's camera rays all do) walk their shadow rays a lane each, every
+    // child in turn, each lane the packet walk's operations for its ray.
+    FamilyBlocks blocks{};
+    FlatScene::Node walkMedium = FlatScene::none;
+    unsigned walkable = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (walkMedium == FlatScene::none &&
+            scene.laneWalkedWorld(w.medium[i], maxWalkedChildren, blocks)) {
+            walkMedium = w.medium[i];
+        }
+        if (w.medium[i] == walkMedium) walkable |= 1u << i;
+    }
+    constexpr unsigned laneBits = (1u << lanes) - 1;
+    const vfloat epsilon = vfloat::broadcast(hitEpsilon);
+    const vfloat one = vfloat::broadcast(1.0f);
+    const vfloat zero = vfloat::zero();
+    for (std::uint32_t light = 0; light < lightCount; ++light) {
+        const unsigned rays = l.active[light] & walkable;
+        if (rays == 0) continue;
+        shadowRays += static_cast<std::uint64_t>(std::popcount(rays));
+        std::uint32_t crossedLanes[n] = {};
+        for (std::uint32_t base = 0; base < n; base += lanes) {
+            const unsigned act = rays >> base & laneBits;
+            if (act == 0) continue;
+            const vfloat dx = vfloat::load(l.x[light] + base);
+            const vfloat dy = vfloat::load(l.y[light] + base);
+            const vfloat dz = vfloat::load(l.z[light] + base);
+            const vfloat limit = vfloat::load(l.limit[light] + base);
+            const vfloat ox = vfloat::load(sx + base);
+            const vfloat oy = vfloat::load(sy + base);
+            const vfloat oz = vfloat::load(sz + base);
+            const auto record = [&](unsigned hits, std::uint32_t slot, vfloat d) {
+                d.store(l.crossedAt[light][slot] + base);
+                for (; hits != 0; hits &= hits - 1) {
+                    crossedLanes[base + std::countr_zero(hits)] |= 1u << slot;
+                }
+            };
+            for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
+                const SphereBlock& block = blocks.spheres[i];
+                for (unsigned j = 0; j < 4; ++j) {
+                    if ((block.lanes >> j & 1) == 0) continue;
+                    // BlockOriginTerms, then sphereBlockDistances.
+                    const vfloat vx = vfloat::broadcast(block.x[j]) - ox;
+                    const vfloat vy = vfloat::broadcast(block.y[j]) - oy;
+                    const vfloat vz = vfloat::broadcast(block.z[j]) - oz;
+                    const vfloat vw = vfloat::broadcast(block.w[j]) - one;
+                    const vfloat L2 = vx * vx + vy * vy + vz * vz + vw * vw;
+                    const vfloat r2 = vfloat::broadcast(block.radiusSquared[j]);
+                    const vfloat b = dx * vx + dy * vy + dz * vz;
+                    const vmask behind = (b < zero) & (L2 > r2);
+                    const vfloat h = L2 - b * b;
+                    const vmask miss = behind | (h > r2);
+                    if ((miss.bits() & act) == act) continue;
+                    const vfloat root = sqrt(r2 - h);
+                    const vfloat d = zeroWhere(miss, select(L2 <= r2, b + root, b - root));
+                    const unsigned hits = ((epsilon < d) & (d < limit)).bits() & act;
+                    if (hits != 0) record(hits, block.slot[j], d);
+                }
+            }
+            for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
+                const PlaneBlock& block = blocks.planes[i];
+                for (unsigned j = 0; j < 4; ++j) {
+                    if ((block.lanes >> j & 1) == 0) continue;
+                    // BlockOriginTerms, then planeBlockDistances.
+                    const vfloat ex = vfloat::broadcast(block.x[j]);
+                    const vfloat ey = vfloat::broadcast(block.y[j]);
+                    const vfloat ez = vfloat::broadcast(block.z[j]);
+                    const vfloat offset = ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * one;
+                    const vfloat den = ex * dx + ey * dy + ez * dz;
+                    const vfloat d =
+                        zeroWhere(den == zero, offset * (vfloat::broadcast(-1.0f) / den));
+                    const unsigned hits = ((epsilon < d) & (d < limit)).bits() & act;
+                    if (hits != 0) record(hits, block.slot[j], d);
+                }
+            }
+        }
+        // A ray that crosses nothing and ends before the world's own surface
+        // passes everything: (1, 1, 1), as the lanes were set.
+        for (unsigned bits = rays; bits != 0; bits &= bits - 1) {
+            const int p = std::countr_zero(bits);
+            if (crossedLanes[p] == 0 && !(World::hitDistance < l.limit[light][p])) continue;
+            float distances[maxWalkedChildren];
+            for (unsigned c = crossedLanes[p]; c != 0; c &= c - 1) {
+                const int slot = std::countr_zero(c);
+                distances[slot] = l.crossedAt[light][slot][p];
+            }
+            Ray ray({sx[p], sy[p], sz[p], 1.0f}, Vector4{w.nx[p], w.ny[p], w.nz[p], w.nw[p]}, 1.0f,
+                    1, 1.0f);
+            ray.direction = {l.x[light][p], l.y[light][p], l.z[light][p], l.w[light][p]};
+            const Color4 T = scene.transmittanceThrough(walkMedium, ray, l.limit[light][p],
+                                                        crossedLanes[p], distances);
+            l.tr[light][p] = T.r;
+            l.tg[light][p] = T.g;
+            l.tb[light][p] = T.b;
+        }
+    }
+
+    // The other lanes' shadow rays, a point's packet of a group at a time
+    // through the scene's packet walk, as the scalar shader casts them.
+    unsigned others = 0;
+    for (std::uint32_t light = 0; light < lightCount; ++light) {
+        others |= l.active[light] & ~walkable;
+    }
+    for (unsigned points = others; points != 0; points &= points - 1) {
+        const int p = std::countr_zero(points);
+        const Ray from({sx[p], sy[p], sz[p], 1.0f}, Vector4{w.nx[p], w.ny[p], w.nz[p], w.nw[p]},
+                       1.0f, 1, 1.0f);
+        FlatScene::OriginTerms terms;
+        scene.prepareOrigin(w.medium[p], from.origin, terms);
+        std::uint32_t first = 0;
+        for (const LightTable::Group& group : lights) {
+            ShadowRays packet;
+            packet.active = 0;
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                // Lanes without a light repeat the group's first.
+                const std::uint32_t light = first + (i < group.count ? i : 0);
+                packet.x[i] = l.x[light][p];
+                packet.y[i] = l.y[light][p];
+                packet.z[i] = l.z[light][p];
+                packet.w[i] = l.w[light][p];
+                packet.limit[i] = l.limit[light][p];
+                if (i < group.count) packet.active |= (l.active[light] >> p & 1u) << i;
+            }
+            if (packet.active != 0) {
+                Color4 passed[shadowPacketSize];
+                scene.transmittances(w.medium[p], from, packet, terms, passed);
+                shadowRays += static_cast<std::uint64_t>(std::popcount(packet.active));
+                for (unsigned active = packet.active; active != 0; active &= active - 1) {
+                    const int i = std::countr_zero(active);
+                    l.tr[first + i][p] = passed[i].r;
+                    l.tg[first + i][p] = passed[i].g;
+                    l.tb[first + i][p] = passed[i].b;
+                }
+            }
+            first += group.count;
+        }
+    }
+
+    // The light each reaches, added in the lights' order.
+    for (std::uint32_t base = 0; base < n; base += lanes) {
+        vfloat r = vfloat::load(emission + base);
+        vfloat g = r;
+        vfloat b = r;
+        std::uint32_t light = 0;
+        for (const LightTable::Group& group : lights) {
+            for (std::uint32_t i = 0; i < group.count; ++i, ++light) {
+                const unsigned active = l.active[light] >> base & ((1u << lanes) - 1);
+                if (active == 0) continue;
+                const vfloat tr = vfloat::load(l.tr[light] + base);
+                const vfloat tg = vfloat::load(l.tg[light] + base);
+                const vfloat tb = vfloat::load(l.tb[light] + base);
+                const vmask adds = vmask::fromBits(active) &
+                                   (vfloat::broadcast(minimumRayWeight) <= tr + tg + tb);
+                const vfloat f = vfloat::load(l.factor[light] + base);
+                const vfloat a = vfloat::load(l.attenuation[light] + base);
+                const Color4& c = group.light[i]->color;
+                r = select(adds, r + vfloat::broadcast(c.r) * (tr * f * a), r);
+                g = select(adds, g + vfloat::broadcast(c.g) * (tg * f * a), g);
+                b = select(adds, b + vfloat::broadcast(c.b) * (tb * f * a), b);
+            }
+        }
+        r.store(w.r + base);
+        g.store(w.g + base);
+        b.store(w.b + base);
+    }
+}
+
+}  // namespace KESTONIA_KERNEL_NS
+
+#include "render/simd/KernelEnd.h"
