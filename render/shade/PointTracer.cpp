@@ -26,6 +26,6 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
     scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
     counters_.tracedPoints += queue_.size;
     shader_.shadeCameraRays(scene_, startMedium_, cameraRay_, cameraTerms_, directions, hits,
-                            queue_.size, lights_, row, queue_.xs, counters_, target_);
+                            queue_.size, lights_, row, queue_.xs, counters_, target_, waves_);
     queue_.size = 0;
 }

@@ -6,12 +6,12 @@
 #include "render/trace/FlatScene.h"
 #include "render/camera/FrameCamera.h"
 #include "render/shade/PointQueue.h"
+#include "render/shade/Shader.h"
 #include "render/sample/RayCounters.h"
 #include "render/sample/SampleRecord.h"
 #include "render/simd/SimdTarget.h"
 
 class LightTable;
-class Shader;
 
 // One thread's tracing of the points a frame's refinement steps leave to
 // trace: gathered a row at a time, their camera rays aimed together, their
@@ -47,4 +47,6 @@ private:
     // Every camera ray starts at the camera.
     FlatScene::OriginTerms cameraTerms_;
     PointQueue queue_;
+    // The reflected and refracted rays of the queue's points, wave by wave.
+    Shader::WaveNodes waves_;
 };

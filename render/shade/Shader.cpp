@@ -3,7 +3,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #include "material/Material.h"
 #include "render/shade/ShadeWave.h"
@@ -37,6 +39,54 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
     sample.secondaryObject = S.secondaryObject;
     sample.secondaryU = S.secondaryU;
     sample.secondaryV = S.secondaryV;
+}
+
+// The reflected ray's light, scaled by kr, into the secondary slot.
+void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
+    if (S.object == nullptr) return;
+    S.color.scale(kr);
+    if (S.secondaryObject == nullptr) {
+        takeAsSecondary(sample, S);
+    } else {
+        // One slot is left for two surfaces: fold them as a product.
+        const Color4 t = S.object->material->getColor(S.u, S.v);
+        setRgb(sample.secondaryColor, S.color.r * t.r * S.secondaryColor.r,
+               S.color.g * t.g * S.secondaryColor.g, S.color.b * t.b * S.secondaryColor.b);
+        takeSecondaryObjectOf(sample, S);
+    }
+}
+
+// The refracted ray's light into the secondary slot, and its own light with
+// its surface's colour into `color` where it has a secondary of its own.
+void foldRefracted(SampleRecord& sample, Color4& color, const SampleRecord& S, float kt) {
+    if (S.object == nullptr) return;
+    if (S.secondaryObject == nullptr) {
+        takeAsSecondary(sample, S);
+    } else {
+        // S's own light, textured by S's object, moves into color so that its
+        // secondary light can keep its own object.
+        const Color4 t = S.object->material->getColor(S.u, S.v);
+        setRgb(sample.secondaryColor, S.secondaryColor.r * t.r, S.secondaryColor.g * t.g,
+               S.secondaryColor.b * t.b);
+        takeSecondaryObjectOf(sample, S);
+        color.r += S.color.r * t.r * kt;
+        color.g += S.color.g * t.g * kt;
+        color.b += S.color.b * t.b * kt;
+    }
+    sample.secondaryColor.scale(kt);
+}
+
+// The ray refracted at P from `medium` into `next`: the part along the normal
+// stays, the part across it is scaled by eta; there is no total internal
+// reflection.
+template <class Scene>
+Ray refractedRay(const Scene& scene, typename Scene::Node medium, typename Scene::Node next,
+                 const Ray& ray, const Vector4& P, const Vector4& N, float kt) {
+    const Vector4 D = ray.direction;
+    const Vector4 F = scale(N, dot3(D, N));
+    const float eta = scene.refractiveIndex(medium) / scene.refractiveIndex(next);
+    const Vector4 T = normalized(F + scale(D - F, eta));
+    return Ray(P + scale(T, surfaceOffset), T, ray.depth + 1, ray.weight * kt);
 }
 
 // Up to four lights seen from one shaded point, one to a lane: the vector L
@@ -210,18 +260,7 @@ void Shader::shadeSecondaries(const Scene& scene, typename Scene::Node medium, c
         // A reflected ray stays in the same medium.
         shadeFurther<Scene, build>(scene, medium, reflected, lights, S, RayKind::Reflected,
                                    counters);
-        if (S.object != nullptr) {
-            S.color.scale(kr);
-            if (S.secondaryObject == nullptr) {
-                takeAsSecondary(sample, S);
-            } else {
-                // One slot is left for two surfaces: fold them as a product.
-                const Color4 t = S.object->material->getColor(S.u, S.v);
-                setRgb(sample.secondaryColor, S.color.r * t.r * S.secondaryColor.r,
-                       S.color.g * t.g * S.secondaryColor.g, S.color.b * t.b * S.secondaryColor.b);
-                takeSecondaryObjectOf(sample, S);
-            }
-        }
+        foldReflected(sample, S, kr);
     }
 
     if (kt > 0.0f) {
@@ -229,103 +268,157 @@ void Shader::shadeSecondaries(const Scene& scene, typename Scene::Node medium, c
         // and nothing lies beyond it.
         const auto next = object == medium ? scene.parent(medium) : object;
         if (next != Scene::none) {
-            const Vector4 D = ray.direction;
-            const Vector4 F = scale(N, dot3(D, N));
-            const float eta = scene.refractiveIndex(medium) / scene.refractiveIndex(next);
-            // The part along the normal stays, the part across it is scaled by
-            // eta; there is no total internal reflection.
-            const Vector4 T = normalized(F + scale(D - F, eta));
-            const Ray refracted(P + scale(T, surfaceOffset), T, ray.depth + 1, ray.weight * kt);
+            const Ray refracted = refractedRay(scene, medium, next, ray, P, N, kt);
             SampleRecord S;
             shadeFurther<Scene, build>(scene, next, refracted, lights, S, RayKind::Refracted,
                                        counters);
-            if (S.object != nullptr) {
-                if (S.secondaryObject == nullptr) {
-                    takeAsSecondary(sample, S);
-                } else {
-                    // S's own light, textured by S's object, moves into color so
-                    // that its secondary light can keep its own object.
-                    const Color4 t = S.object->material->getColor(S.u, S.v);
-                    setRgb(sample.secondaryColor, S.secondaryColor.r * t.r,
-                           S.secondaryColor.g * t.g, S.secondaryColor.b * t.b);
-                    takeSecondaryObjectOf(sample, S);
-                    color.r += S.color.r * t.r * kt;
-                    color.g += S.color.g * t.g * kt;
-                    color.b += S.color.b * t.b * kt;
-                }
-                sample.secondaryColor.scale(kt);
-            }
+            foldRefracted(sample, color, S, kt);
         }
     }
-
 }
 
 void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
                              const FlatScene::OriginTerms& rayTerms, const Vector4* directions,
                              const FlatScene::Hit* hits, std::uint32_t count,
                              const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
-                             RayCounters& counters, SimdTarget target) const {
+                             RayCounters& counters, SimdTarget target, WaveNodes& waves) const {
     // A camera ray is of depth 1 and weight 1: only a depth limit of 0 stops
     // it before its hit.
     const bool inLanes = maxDepth_ >= ray.depth && !(ray.weight < minimumRayWeight) &&
                          lights.end() - lights.begin() <= std::ptrdiff_t{waveLightGroups};
-    ShadeWave wave;
-    std::uint32_t point[waveCapacity];
-    Ray one = ray;
+    std::uint32_t size = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const FlatScene::Hit& hit = hits[i];
+        Ray one = ray;
+        one.direction = directions[i];
         if (!inLanes || hit.node == FlatScene::none ||
             scene.laneSurface(hit.node) == FlatScene::LaneSurface::Other) {
-            one.direction = directions[i];
             shadeCameraRay(scene, medium, one, rayTerms, lights, row[xs[i]], counters, hit, target);
             continue;
         }
         ++counters.cameraRays;
-        const std::uint32_t k = wave.count++;
-        point[k] = i;
-        wave.ox[k] = ray.origin.x;
-        wave.oy[k] = ray.origin.y;
-        wave.oz[k] = ray.origin.z;
-        wave.ow[k] = ray.origin.w;
-        wave.dx[k] = directions[i].x;
-        wave.dy[k] = directions[i].y;
-        wave.dz[k] = directions[i].z;
-        wave.dw[k] = directions[i].w;
-        wave.distance[k] = hit.distance;
-        wave.node[k] = hit.node;
-        wave.medium[k] = medium;
+        WaveNodes::Node& node = waves.nodes[size++];
+        node.ray = one;
+        node.medium = medium;
+        node.hit = hit;
+        node.parent = WaveNodes::none;
+        node.sample = &row[xs[i]];
     }
-    if (wave.count == 0) return;
-    shadeWaveKernel(target)(scene, lights, wave, counters.shadowRays);
-    for (std::uint32_t k = 0; k < wave.count; ++k) {
-        SampleRecord& sample = row[xs[point[k]]];
+    const ShadeWaveKernel kernel = shadeWaveKernel(target);
+    // Wave by wave: each shaded up to its own light, then its reflected and
+    // refracted rays become the next.
+    for (std::uint32_t begin = 0, end = size; begin < end; begin = end, end = size) {
+        for (std::uint32_t first = begin; first < end; first += waveCapacity) {
+            ShadeWave wave;
+            wave.count = std::min(end - first, waveCapacity);
+            for (std::uint32_t k = 0; k < wave.count; ++k) {
+                const WaveNodes::Node& node = waves.nodes[first + k];
+                wave.ox[k] = node.ray.origin.x;
+                wave.oy[k] = node.ray.origin.y;
+                wave.oz[k] = node.ray.origin.z;
+                wave.ow[k] = node.ray.origin.w;
+                wave.dx[k] = node.ray.direction.x;
+                wave.dy[k] = node.ray.direction.y;
+                wave.dz[k] = node.ray.direction.z;
+                wave.dw[k] = node.ray.direction.w;
+                wave.distance[k] = node.hit.distance;
+                wave.node[k] = node.hit.node;
+                wave.medium[k] = node.medium;
+            }
+            kernel(scene, lights, wave, counters.shadowRays);
+            for (std::uint32_t k = 0; k < wave.count; ++k) {
+                WaveNodes::Node& node = waves.nodes[first + k];
+                node.P = {wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
+                node.N = {wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
+                node.u = wave.u[k];
+                node.v = wave.v[k];
+                node.kr = wave.reflection[k];
+                node.kt = wave.transmission[k];
+                node.color = {wave.r[k], wave.g[k], wave.b[k], 0.0f};
+                node.hasChild[0] = node.hasChild[1] = false;
+            }
+        }
+        for (std::uint32_t j = begin; j < end; ++j) {
+            const WaveNodes::Node& node = waves.nodes[j];
+            if (node.kr > 0.0f) {
+                const Vector4 V = -node.ray.direction;
+                const Vector4 R = scale(node.N, 2.0f * dot3(node.N, V)) - V;
+                const Ray reflected(node.P + scale(R, surfaceOffset), R, node.ray.depth + 1,
+                                    node.ray.weight * node.kr);
+                // A reflected ray stays in the same medium.
+                sendOn(scene, node.medium, reflected, j, 0, lights, counters, target, waves, size);
+            }
+            if (node.kt > 0.0f) {
+                // Leaving the medium leads into its parent; the world root
+                // has none, and nothing lies beyond it.
+                const FlatScene::Node object = node.hit.node;
+                const FlatScene::Node next =
+                    object == node.medium ? scene.parent(node.medium) : object;
+                if (next != FlatScene::none) {
+                    const Ray refracted =
+                        refractedRay(scene, node.medium, next, node.ray, node.P, node.N, node.kt);
+                    sendOn(scene, next, refracted, j, 1, lights, counters, target, waves, size);
+                }
+            }
+        }
+    }
+    // Then from the last ray back: a node's children, which come after it,
+    // are finished before it, and fold into it as shadeSecondaries folds them.
+    for (std::uint32_t j = size; j-- > 0;) {
+        WaveNodes::Node& node = waves.nodes[j];
+        SampleRecord S;
+        SampleRecord& sample = node.parent == WaveNodes::none ? *node.sample : S;
         setRgb(sample.color, 0.0f, 0.0f, 0.0f);
         sample.object = nullptr;
         setRgb(sample.secondaryColor, 0.0f, 0.0f, 0.0f);
         sample.secondaryObject = nullptr;
-        one.direction = directions[point[k]];
-        const Vector4 P{wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
-        const Vector4 N{wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
-        Color4 color{wave.r[k], wave.g[k], wave.b[k], 0.0f};
+        Color4 color = node.color;
+        if (node.hasChild[0]) foldReflected(sample, node.child[0], node.kr);
+        if (node.hasChild[1]) foldRefracted(sample, color, node.child[1], node.kt);
+        sample.object = scene.object(node.hit.node);
+        sample.u = node.u;
+        sample.v = node.v;
+        setRgb(sample.color, color.r, color.g, color.b);
+        if (node.parent != WaveNodes::none) {
+            WaveNodes::Node& parent = waves.nodes[node.parent];
+            parent.child[node.childIndex] = S;
+            parent.hasChild[node.childIndex] = true;
+        }
+    }
+}
+
+void Shader::sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                    std::uint32_t from, std::uint32_t childIndex, const LightTable& lights,
+                    RayCounters& counters, SimdTarget target, WaveNodes& waves,
+                    std::uint32_t& size) const {
+    const RayKind kind = childIndex == 0 ? RayKind::Reflected : RayKind::Refracted;
+    // shade's cheap exits: a ray that stops there leaves its slot empty.
+    if (ray.depth > maxDepth_ || ray.weight < minimumRayWeight) return;
+    const FlatScene::Hit hit = scene.closestHit(medium, ray);
+    if (size == WaveNodes::capacity || hit.node == FlatScene::none ||
+        scene.laneSurface(hit.node) == FlatScene::LaneSurface::Other) {
+        // One at a time, as a point's own rays are shaded.
+        SampleRecord& S = waves.nodes[from].child[childIndex];
+        S = SampleRecord{};
 #if defined(__x86_64__)
         if (target != SimdTarget::Sse2) {
-            shadeSecondaries<FlatScene, SimdTarget::Avx2>(scene, medium, one, wave.node[k], P, N,
-                                                          wave.reflection[k],
-                                                          wave.transmission[k], lights, color,
-                                                          sample, counters);
+            shadeAvx2(scene, medium, ray, nullptr, lights, S, kind, counters, &hit);
         } else
 #endif
         {
-            shadeSecondaries<FlatScene, SimdTarget::Sse2>(scene, medium, one, wave.node[k], P, N,
-                                                          wave.reflection[k],
-                                                          wave.transmission[k], lights, color,
-                                                          sample, counters);
+            (void)target;
+            shade<FlatScene>(scene, medium, ray, nullptr, lights, S, kind, counters, &hit);
         }
-        sample.object = scene.object(wave.node[k]);
-        sample.u = wave.u[k];
-        sample.v = wave.v[k];
-        setRgb(sample.color, color.r, color.g, color.b);
+        waves.nodes[from].hasChild[childIndex] = true;
+        return;
     }
+    ++(kind == RayKind::Reflected ? counters.reflectedRays : counters.refractedRays);
+    WaveNodes::Node& node = waves.nodes[size++];
+    node.ray = ray;
+    node.medium = medium;
+    node.hit = hit;
+    node.parent = from;
+    node.childIndex = childIndex;
 }
 
 template <class Scene, SimdTarget build>

@@ -46,16 +46,43 @@ public:
                      &hit);
     }
 
+    // The rays of one row's waves, kept by each thread's tracer: every ray of
+    // a tree of reflected and refracted rays a node, its results and its
+    // children's.
+    struct WaveNodes {
+        static constexpr std::uint32_t capacity = 192;
+        struct Node {
+            Ray ray{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 1.0f, 1, 1.0f};
+            FlatScene::Node medium = FlatScene::none;
+            FlatScene::Hit hit;
+            // The node the ray was sent on from (or none: a camera ray, into
+            // `sample`), and as which of its two children.
+            std::uint32_t parent = 0;
+            std::uint32_t childIndex = 0;
+            SampleRecord* sample = nullptr;
+            // From the lane shader.
+            Vector4 P{}, N{};
+            float u = 0.0f, v = 0.0f, kr = 0.0f, kt = 0.0f;
+            Color4 color{};
+            // The reflected and the refracted ray's results, where cast.
+            SampleRecord child[2];
+            bool hasChild[2] = {false, false};
+        };
+        static constexpr std::uint32_t none = 0xffffffffu;
+        Node nodes[capacity];
+    };
+
     // The camera rays of a row's queued points, which leave `ray`'s origin in
     // the unit directions given, with the closest hits found for them
     // together: shaded side by side (render/shade/ShadeWave) by the kernel
-    // built for `target`, point i into row[xs[i]], each exactly as
-    // shadeCameraRay shades it. At most waveCapacity points.
+    // built for `target`, their reflected and refracted rays as the next
+    // waves, point i into row[xs[i]], each exactly as shadeCameraRay shades
+    // it. At most waveCapacity points.
     void shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
                          const FlatScene::OriginTerms& rayTerms, const Vector4* directions,
                          const FlatScene::Hit* hits, std::uint32_t count,
                          const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
-                         RayCounters& counters, SimdTarget target) const;
+                         RayCounters& counters, SimdTarget target, WaveNodes& waves) const;
 
 private:
     enum class RayKind { Camera, Reflected, Refracted };
@@ -89,6 +116,12 @@ private:
                           typename Scene::Node object, const Vector4& P, const Vector4& N,
                           float kr, float kt, const LightTable& lights, Color4& color,
                           SampleRecord& sample, RayCounters& counters) const;
+    // One ray of a wave sent on from node `from` as its child `childIndex`
+    // (0 reflected, 1 refracted): a node of the next wave, or shaded at once
+    // (no room left, or a surface the lanes do not shade), or nothing.
+    void sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& ray, std::uint32_t from,
+                std::uint32_t childIndex, const LightTable& lights, RayCounters& counters,
+                SimdTarget target, WaveNodes& waves, std::uint32_t& size) const;
     // A ray sent on from a copy of the shader, into the same copy.
     template <class Scene, SimdTarget build>
     bool shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,
