@@ -8,7 +8,6 @@
 #include "material/Material.h"
 #include "render/trace/ShadowPacket.h"
 #include "scene/Light.h"
-#include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
 
@@ -37,45 +36,6 @@ struct LightTerms {
     unsigned active[maxLights];
 };
 
-// The surfaces' terms, gathered per lane: a ball's centre and radius, or a
-// plane's position, equation and axes.
-struct SurfaceTerms {
-    alignas(64) float cx[n], cy[n], cz[n], cw[n], size[n];
-    alignas(64) float ex[n], ey[n], ez[n];
-    alignas(64) float ax[n], ay[n], az[n], bx[n], by[n], bz[n];
-    unsigned spheres = 0;
-};
-
-void gatherSurfaces(const FlatScene& scene, const ShadeWave& w, SurfaceTerms& s) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t k = i < w.count ? i : 0;
-        const SceneObject* object = scene.object(w.node[k]);
-        s.cx[i] = object->position.x;
-        s.cy[i] = object->position.y;
-        s.cz[i] = object->position.z;
-        s.cw[i] = object->position.w;
-        s.size[i] = object->size;
-        if (scene.laneSurface(w.node[k]) == FlatScene::LaneSurface::Plane) {
-            const Plane* plane = static_cast<const Plane*>(object);
-            s.ex[i] = plane->equation.x;
-            s.ey[i] = plane->equation.y;
-            s.ez[i] = plane->equation.z;
-            s.ax[i] = plane->axisU.x;
-            s.ay[i] = plane->axisU.y;
-            s.az[i] = plane->axisU.z;
-            s.bx[i] = plane->axisV.x;
-            s.by[i] = plane->axisV.y;
-            s.bz[i] = plane->axisV.z;
-        } else {
-            s.ex[i] = s.ey[i] = s.ez[i] = 0.0f;
-            s.ax[i] = s.ay[i] = s.az[i] = s.bx[i] = s.by[i] = s.bz[i] = 0.0f;
-            // A ball's radius is never 0 where a ray hit it; the other lanes
-            // divide by it too.
-            s.spheres |= 1u << i;
-        }
-    }
-}
-
 }  // namespace
 
 void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
@@ -93,51 +53,74 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         w.dw[i] = w.dw[0];
         w.distance[i] = w.distance[0];
     }
-    SurfaceTerms s;
-    gatherSurfaces(scene, w, s);
+    // Each lane's surface terms, gathered by node from the scene's table.
+    alignas(64) std::int32_t at[n];
+    unsigned spheres = 0;
+    unsigned textured = 0;
+    unsigned varying = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const FlatScene::Node node = w.node[i < count ? i : 0];
+        at[i] = static_cast<std::int32_t>(node) * FlatScene::laneTermsStride;
+        const FlatScene::LaneSurface kind = scene.laneSurface(node);
+        if (kind != FlatScene::LaneSurface::Plane) spheres |= 1u << i;
+        if (kind == FlatScene::LaneSurface::Sphere) textured |= 1u << i;
+        if (!scene.fixedCoefficients(node)) varying |= 1u << i;
+    }
+    const FlatScene::LaneTerms& table = *scene.laneTerms();
+    const auto gather = [&at](const float& field, std::uint32_t base) {
+        return vfloat::gather(&field, at + base);
+    };
 
     // The hit records: Ray::pointAt, then a ball's normal (Sphere::surfaceAt)
     // or a plane's normal and coordinates (Plane::hitAt).
+    alignas(64) float emission[n], diffuse[n];
     for (std::uint32_t base = 0; base < n; base += lanes) {
         const vfloat t = vfloat::load(w.distance + base);
         const vfloat px = vfloat::load(w.ox + base) + vfloat::load(w.dx + base) * t;
         const vfloat py = vfloat::load(w.oy + base) + vfloat::load(w.dy + base) * t;
         const vfloat pz = vfloat::load(w.oz + base) + vfloat::load(w.dz + base) * t;
         const vfloat pw = vfloat::load(w.ow + base) + vfloat::load(w.dw + base) * t;
-        const vfloat qx = px - vfloat::load(s.cx + base);
-        const vfloat qy = py - vfloat::load(s.cy + base);
-        const vfloat qz = pz - vfloat::load(s.cz + base);
-        const vfloat qw = pw - vfloat::load(s.cw + base);
-        const vfloat k = vfloat::broadcast(1.0f) / vfloat::load(s.size + base);
-        const vmask sphere = vmask::fromBits(s.spheres >> base);
+        const vfloat qx = px - gather(table.cx, base);
+        const vfloat qy = py - gather(table.cy, base);
+        const vfloat qz = pz - gather(table.cz, base);
+        const vfloat qw = pw - gather(table.cw, base);
+        // A ball's radius is never 0 where a ray hit it; a plane's lanes
+        // divide by whatever it holds, unread.
+        const vfloat k = vfloat::broadcast(1.0f) / gather(table.size, base);
+        const vmask sphere = vmask::fromBits(spheres >> base);
         px.store(w.px + base);
         py.store(w.py + base);
         pz.store(w.pz + base);
         pw.store(w.pw + base);
-        select(sphere, qx * k, vfloat::load(s.ex + base)).store(w.nx + base);
-        select(sphere, qy * k, vfloat::load(s.ey + base)).store(w.ny + base);
-        select(sphere, qz * k, vfloat::load(s.ez + base)).store(w.nz + base);
+        select(sphere, qx * k, gather(table.ex, base)).store(w.nx + base);
+        select(sphere, qy * k, gather(table.ey, base)).store(w.ny + base);
+        select(sphere, qz * k, gather(table.ez, base)).store(w.nz + base);
         select(sphere, qw * k, vfloat::zero()).store(w.nw + base);
-        const vfloat u = qx * vfloat::load(s.ax + base) + qy * vfloat::load(s.ay + base) +
-                         qz * vfloat::load(s.az + base);
-        const vfloat v = qx * vfloat::load(s.bx + base) + qy * vfloat::load(s.by + base) +
-                         qz * vfloat::load(s.bz + base);
-        zeroUnless(vmask::fromBits(~s.spheres >> base), u).store(w.u + base);
-        zeroUnless(vmask::fromBits(~s.spheres >> base), v).store(w.v + base);
+        const vfloat u =
+            qx * gather(table.ax, base) + qy * gather(table.ay, base) + qz * gather(table.az, base);
+        const vfloat v =
+            qx * gather(table.bx, base) + qy * gather(table.by, base) + qz * gather(table.bz, base);
+        zeroWhere(sphere, u).store(w.u + base);
+        zeroWhere(sphere, v).store(w.v + base);
+        gather(table.emission, base).store(emission + base);
+        gather(table.diffuse, base).store(diffuse + base);
+        gather(table.reflection, base).store(w.reflection + base);
+        gather(table.transmission, base).store(w.transmission + base);
     }
 
     // A textured ball's coordinates (Sphere::hitAt, in double precision
-    // rounded once) and every lane's coefficients, a lane at a time.
-    alignas(64) float emission[n], diffuse[n];
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t k = i < count ? i : 0;
-        if (scene.laneSurface(w.node[k]) == FlatScene::LaneSurface::Sphere) {
-            const float theta = roundedAcos(std::clamp(w.nz[i], -1.0f, 1.0f));
-            const float phi = roundedAtan2(w.nx[i], w.ny[i]);
-            w.u[i] = phi * 0.15915494f + 0.5f;
-            w.v[i] = theta * 0.31830987f;
-        }
-        const ShadingCoefficients c = scene.shadingCoefficients(w.node[k], w.u[i], w.v[i]);
+    // rounded once), and the coefficients of a material that varies them, a
+    // lane at a time.
+    for (unsigned bits = textured & ((1u << count) - 1); bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        const float theta = roundedAcos(std::clamp(w.nz[i], -1.0f, 1.0f));
+        const float phi = roundedAtan2(w.nx[i], w.ny[i]);
+        w.u[i] = phi * 0.15915494f + 0.5f;
+        w.v[i] = theta * 0.31830987f;
+    }
+    for (unsigned bits = varying & ((1u << count) - 1); bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        const ShadingCoefficients c = scene.shadingCoefficients(w.node[i], w.u[i], w.v[i]);
         emission[i] = c.emission;
         diffuse[i] = c.diffuse;
         w.reflection[i] = c.reflection;

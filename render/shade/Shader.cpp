@@ -366,8 +366,17 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
     // are finished before it, and fold into it as shadeSecondaries folds them.
     for (std::uint32_t j = size; j-- > 0;) {
         WaveNodes::Node& node = waves.nodes[j];
-        SampleRecord S;
-        SampleRecord& sample = node.parent == WaveNodes::none ? *node.sample : S;
+        // Straight into the parent's slot: a record written field by field
+        // and copied whole at once waits for its stores.
+        SampleRecord* into = node.sample;
+        if (node.parent != WaveNodes::none) {
+            WaveNodes::Node& parent = waves.nodes[node.parent];
+            into = &parent.child[node.childIndex];
+            parent.hasChild[node.childIndex] = true;
+            // What a fresh record holds where shade writes nothing.
+            into->u = into->v = into->secondaryU = into->secondaryV = 0.0f;
+        }
+        SampleRecord& sample = *into;
         setRgb(sample.color, 0.0f, 0.0f, 0.0f);
         sample.object = nullptr;
         setRgb(sample.secondaryColor, 0.0f, 0.0f, 0.0f);
@@ -379,11 +388,6 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
         sample.u = node.u;
         sample.v = node.v;
         setRgb(sample.color, color.r, color.g, color.b);
-        if (node.parent != WaveNodes::none) {
-            WaveNodes::Node& parent = waves.nodes[node.parent];
-            parent.child[node.childIndex] = S;
-            parent.hasChild[node.childIndex] = true;
-        }
     }
 }
 

@@ -52,6 +52,27 @@ void FlatScene::build(const SceneObject& member) {
         }
     }
     for (Entry& entry : entries) buildFamily(entry);
+    laneTerms_.clear();
+    for (const Entry& entry : entries) {
+        const SceneObject& o = *entry.object;
+        LaneTerms t{o.position.x, o.position.y, o.position.z, o.position.w, o.size,
+                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                    entry.coefficients.emission, entry.coefficients.diffuse,
+                    entry.coefficients.reflection, entry.coefficients.transmission};
+        if (entry.kind == Kind::Plane) {
+            const Plane& plane = static_cast<const Plane&>(o);
+            t.ex = plane.equation.x;
+            t.ey = plane.equation.y;
+            t.ez = plane.equation.z;
+            t.ax = plane.axisU.x;
+            t.ay = plane.axisU.y;
+            t.az = plane.axisU.z;
+            t.bx = plane.axisV.x;
+            t.by = plane.axisV.y;
+            t.bz = plane.axisV.z;
+        }
+        laneTerms_.push_back(t);
+    }
 }
 
 void FlatScene::buildFamily(Entry& entry) {

@@ -84,6 +84,19 @@ public:
     }
     float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
 
+    // What the lane shader gathers of each entry's own surface, by node: its
+    // position and size, a plane's equation and axes (0 for other kinds),
+    // and the material's coefficients where they are fixed.
+    struct LaneTerms {
+        float cx, cy, cz, cw, size;
+        float ex, ey, ez;
+        float ax, ay, az, bx, by, bz;
+        float emission, diffuse, reflection, transmission;
+    };
+    static constexpr std::int32_t laneTermsStride = sizeof(LaneTerms) / sizeof(float);
+    const LaneTerms* laneTerms() const { return laneTerms_.data(); }
+    bool fixedCoefficients(Node node) const { return entries[node].fixedCoefficients; }
+
     // A medium the lane shader walks shadow rays through a lane each: a world
     // (whose own surface lies at World::hitDistance) with a family of at
     // most `maxChildren` children, whose blocks go into `blocks`.
@@ -180,6 +193,7 @@ private:
                           const float* distances) const;
 
     std::vector<Entry> entries;
+    std::vector<LaneTerms> laneTerms_;
     std::vector<Family> families;
     std::vector<SphereBlock> sphereBlocks;
     std::vector<PlaneBlock> planeBlocks;
