@@ -82,7 +82,7 @@ struct vfloat4 {
     static vfloat4 loadQuads(const float* p, std::size_t) { return {_mm_load_ps(p)}; }
     // base[offsets[i]] in lane i, read one by one (see vint4::gather), so
     // that values stored one at a time just before are not read as a whole.
-    static vfloat4 gather(const float* base, const std::int32_t* offsets) {
+    [[gnu::always_inline]] static vfloat4 gather(const float* base, const std::int32_t* offsets) {
         return {_mm_setr_ps(base[offsets[0]], base[offsets[1]], base[offsets[2]],
                             base[offsets[3]])};
     }
@@ -227,9 +227,9 @@ struct vfloat8 {
         return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)),
                                      _mm_load_ps(p + stride), 1)};
     }
-    static vfloat8 gather(const float* base, const std::int32_t* o) {
-        return {_mm256_setr_ps(base[o[0]], base[o[1]], base[o[2]], base[o[3]], base[o[4]],
-                               base[o[5]], base[o[6]], base[o[7]])};
+    // The processor's own gather: exact loads, one instruction.
+    static vfloat8 gather(const float* base, const std::int32_t* offsets) {
+        return {_mm256_i32gather_ps(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)), 4)};
     }
     void store(float* p) const { _mm256_store_ps(p, v); }
     void storeu(float* p) const { _mm256_storeu_ps(p, v); }
@@ -352,11 +352,8 @@ struct vfloat16 {
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 2 * stride), 2);
         return {_mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 3 * stride), 3)};
     }
-    static vfloat16 gather(const float* base, const std::int32_t* o) {
-        return {_mm512_setr_ps(base[o[0]], base[o[1]], base[o[2]], base[o[3]], base[o[4]],
-                               base[o[5]], base[o[6]], base[o[7]], base[o[8]], base[o[9]],
-                               base[o[10]], base[o[11]], base[o[12]], base[o[13]], base[o[14]],
-                               base[o[15]])};
+    static vfloat16 gather(const float* base, const std::int32_t* offsets) {
+        return {_mm512_mask_i32gather_ps(_mm512_setzero_ps(), everyLane, _mm512_loadu_si512(offsets), base, 4)};
     }
     void store(float* p) const { _mm512_store_ps(p, v); }
     void storeu(float* p) const { _mm512_storeu_ps(p, v); }
