@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::uint32_t n = waveCapacity;
 constexpr std::uint32_t maxLights = 4 * waveLightGroups;
-// The largest family whose shadow rays are walked a lane each.
-constexpr std::uint32_t maxWalkedChildren = 16;
 
 // Per light of the frame, per lane: the shadow ray's direction and limit
 // (L / d and d), kd x cosine / d, the attenuation at d, and the light that
@@ -374,6 +372,91 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         r.store(w.r + base);
         g.store(w.g + base);
         b.store(w.b + base);
+    }
+}
+
+void closestWave(const FlatScene& scene, FlatScene::Node medium, ShadeWave& w) {
+    FamilyBlocks blocks{};
+    scene.laneWalkedWorld(medium, maxWalkedChildren, blocks);
+    const std::uint32_t count = w.count;
+    for (std::uint32_t i = count; i < n; ++i) {
+        w.ox[i] = w.ox[0];
+        w.oy[i] = w.oy[0];
+        w.oz[i] = w.oz[0];
+        w.ow[i] = w.ow[0];
+        w.dx[i] = w.dx[0];
+        w.dy[i] = w.dy[0];
+        w.dz[i] = w.dz[0];
+    }
+    const vfloat epsilon = vfloat::broadcast(hitEpsilon);
+    const vfloat zero = vfloat::zero();
+    const vfloat infinity = vfloat::broadcast(__builtin_inff());
+    const FlatScene::Node firstChild = scene.firstChild(medium);
+    for (std::uint32_t base = 0; base < count; base += lanes) {
+        const vfloat dx = vfloat::load(w.dx + base);
+        const vfloat dy = vfloat::load(w.dy + base);
+        const vfloat dz = vfloat::load(w.dz + base);
+        const vfloat ox = vfloat::load(w.ox + base);
+        const vfloat oy = vfloat::load(w.oy + base);
+        const vfloat oz = vfloat::load(w.oz + base);
+        const vfloat ow = vfloat::load(w.ow + base);
+        // The nearest so far, and its place in the family: the walk's rule,
+        // nearer, or as near and earlier (a first hit is nearer than
+        // infinity or, at infinity, earlier than no place).
+        vfloat best = infinity;
+        vfloat bestSlot = infinity;
+        const auto take = [&](vfloat d, std::uint32_t slot) {
+            const vfloat place = vfloat::broadcast(static_cast<float>(slot));
+            const vmask nearer = (epsilon < d) & ((d < best) | ((d == best) & (place < bestSlot)));
+            best = select(nearer, d, best);
+            bestSlot = select(nearer, place, bestSlot);
+        };
+        for (std::uint32_t i = 0; i < blocks.sphereBlockCount; ++i) {
+            const SphereBlock& block = blocks.spheres[i];
+            for (unsigned j = 0; j < 4; ++j) {
+                if ((block.lanes >> j & 1) == 0) continue;
+                // BlockOriginTerms, then sphereBlockDistances.
+                const vfloat vx = vfloat::broadcast(block.x[j]) - ox;
+                const vfloat vy = vfloat::broadcast(block.y[j]) - oy;
+                const vfloat vz = vfloat::broadcast(block.z[j]) - oz;
+                const vfloat vw = vfloat::broadcast(block.w[j]) - ow;
+                const vfloat L2 = vx * vx + vy * vy + vz * vz + vw * vw;
+                const vfloat r2 = vfloat::broadcast(block.radiusSquared[j]);
+                const vfloat b = dx * vx + dy * vy + dz * vz;
+                const vmask behind = (b < zero) & (L2 > r2);
+                const vfloat h = L2 - b * b;
+                const vmask miss = behind | (h > r2);
+                if ((miss.bits() & ((1u << lanes) - 1)) == (1u << lanes) - 1) continue;
+                const vfloat root = sqrt(r2 - h);
+                take(zeroWhere(miss, select(L2 <= r2, b + root, b - root)), block.slot[j]);
+            }
+        }
+        for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
+            const PlaneBlock& block = blocks.planes[i];
+            for (unsigned j = 0; j < 4; ++j) {
+                if ((block.lanes >> j & 1) == 0) continue;
+                const vfloat ex = vfloat::broadcast(block.x[j]);
+                const vfloat ey = vfloat::broadcast(block.y[j]);
+                const vfloat ez = vfloat::broadcast(block.z[j]);
+                const vfloat offset = ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * ow;
+                const vfloat den = ex * dx + ey * dy + ez * dz;
+                take(zeroWhere(den == zero, offset * (vfloat::broadcast(-1.0f) / den)),
+                     block.slot[j]);
+            }
+        }
+        // Then the world's own surface, as closestHits weighs it: the child
+        // only where it is nearer.
+        const vmask child = (bestSlot < infinity) & (best < vfloat::broadcast(World::hitDistance));
+        alignas(64) float distance[lanes], slot[lanes];
+        select(child, best, vfloat::broadcast(World::hitDistance)).store(distance);
+        bestSlot.store(slot);
+        const unsigned children = child.bits();
+        for (std::uint32_t k = 0; k < lanes && base + k < count; ++k) {
+            w.distance[base + k] = distance[k];
+            w.node[base + k] = (children >> k & 1) != 0
+                                   ? firstChild + static_cast<FlatScene::Node>(slot[k])
+                                   : medium;
+        }
     }
 }
 

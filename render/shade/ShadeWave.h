@@ -15,6 +15,8 @@ inline constexpr std::uint32_t waveCapacity = 16;
 // The lights a wave takes, four to a group; a frame with more is shaded a
 // point at a time.
 inline constexpr std::uint32_t waveLightGroups = 2;
+// The largest family of children the lanes walk rays through.
+inline constexpr std::uint32_t maxWalkedChildren = 16;
 
 // A wave of rays whose closest hits are known, structure of arrays, a ray to
 // a lane: what the shader makes of each up to its reflected and refracted
@@ -47,10 +49,21 @@ struct ShadeWave {
 using ShadeWaveKernel = void (*)(const FlatScene& scene, const LightTable& lights,
                                  ShadeWave& wave, std::uint64_t& shadowRays);
 
-KESTONIA_KERNEL_FOR_EACH_TARGET(void shadeWave(const FlatScene& scene, const LightTable& lights,
-                                               ShadeWave& wave, std::uint64_t& shadowRays);)
+// The closest hits (node and distance) of the wave's rays, which all travel
+// through `medium`, a world whose children the lane shader walks
+// (FlatScene::laneWalkedWorld): each lane FlatScene::closestHit's answer.
+using ClosestWaveKernel = void (*)(const FlatScene& scene, FlatScene::Node medium,
+                                   ShadeWave& wave);
 
-// The kernel built for the target, which this processor must run.
+KESTONIA_KERNEL_FOR_EACH_TARGET(
+    void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& wave,
+                   std::uint64_t& shadowRays);
+    void closestWave(const FlatScene& scene, FlatScene::Node medium, ShadeWave& wave);)
+
+// The kernels built for the target, which this processor must run.
 inline ShadeWaveKernel shadeWaveKernel(SimdTarget target) {
     return KESTONIA_KERNEL(target, shadeWave);
+}
+inline ClosestWaveKernel closestWaveKernel(SimdTarget target) {
+    return KESTONIA_KERNEL(target, closestWave);
 }

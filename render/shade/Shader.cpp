@@ -305,14 +305,20 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
         node.sample = &row[xs[i]];
     }
     const ShadeWaveKernel kernel = shadeWaveKernel(target);
+    ShadeWave wave;
+    std::uint32_t live[WaveNodes::capacity];
     // Wave by wave: each shaded up to its own light, then its reflected and
     // refracted rays become the next.
     for (std::uint32_t begin = 0, end = size; begin < end; begin = end, end = size) {
-        for (std::uint32_t first = begin; first < end; first += waveCapacity) {
-            ShadeWave wave;
-            wave.count = std::min(end - first, waveCapacity);
+        if (begin != 0) findHits(scene, begin, end, lights, counters, target, waves, wave);
+        std::uint32_t liveCount = 0;
+        for (std::uint32_t j = begin; j < end; ++j) {
+            if (waves.nodes[j].hit.node != FlatScene::none) live[liveCount++] = j;
+        }
+        for (std::uint32_t first = 0; first < liveCount; first += waveCapacity) {
+            wave.count = std::min(liveCount - first, waveCapacity);
             for (std::uint32_t k = 0; k < wave.count; ++k) {
-                const WaveNodes::Node& node = waves.nodes[first + k];
+                const WaveNodes::Node& node = waves.nodes[live[first + k]];
                 wave.ox[k] = node.ray.origin.x;
                 wave.oy[k] = node.ray.origin.y;
                 wave.oz[k] = node.ray.origin.z;
@@ -327,7 +333,7 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
             }
             kernel(scene, lights, wave, counters.shadowRays);
             for (std::uint32_t k = 0; k < wave.count; ++k) {
-                WaveNodes::Node& node = waves.nodes[first + k];
+                WaveNodes::Node& node = waves.nodes[live[first + k]];
                 node.P = {wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
                 node.N = {wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
                 node.u = wave.u[k];
@@ -338,7 +344,8 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
                 node.hasChild[0] = node.hasChild[1] = false;
             }
         }
-        for (std::uint32_t j = begin; j < end; ++j) {
+        for (std::uint32_t l = 0; l < liveCount; ++l) {
+            const std::uint32_t j = live[l];
             const WaveNodes::Node& node = waves.nodes[j];
             if (node.kr > 0.0f) {
                 const Vector4 V = -node.ray.direction;
@@ -366,6 +373,8 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
     // are finished before it, and fold into it as shadeSecondaries folds them.
     for (std::uint32_t j = size; j-- > 0;) {
         WaveNodes::Node& node = waves.nodes[j];
+        // Shaded at once into its parent's slot.
+        if (node.hit.node == FlatScene::none) continue;
         // Straight into the parent's slot: a record written field by field
         // and copied whole at once waits for its stores.
         SampleRecord* into = node.sample;
@@ -395,34 +404,88 @@ void Shader::sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& r
                     std::uint32_t from, std::uint32_t childIndex, const LightTable& lights,
                     RayCounters& counters, SimdTarget target, WaveNodes& waves,
                     std::uint32_t& size) const {
-    const RayKind kind = childIndex == 0 ? RayKind::Reflected : RayKind::Refracted;
     // shade's cheap exits: a ray that stops there leaves its slot empty.
     if (ray.depth > maxDepth_ || ray.weight < minimumRayWeight) return;
-    const FlatScene::Hit hit = scene.closestHit(medium, ray);
-    if (size == WaveNodes::capacity || hit.node == FlatScene::none ||
-        scene.laneSurface(hit.node) == FlatScene::LaneSurface::Other) {
-        // One at a time, as a point's own rays are shaded.
-        SampleRecord& S = waves.nodes[from].child[childIndex];
-        S = SampleRecord{};
-#if defined(__x86_64__)
-        if (target != SimdTarget::Sse2) {
-            shadeAvx2(scene, medium, ray, nullptr, lights, S, kind, counters, &hit);
-        } else
-#endif
-        {
-            (void)target;
-            shade<FlatScene>(scene, medium, ray, nullptr, lights, S, kind, counters, &hit);
-        }
-        waves.nodes[from].hasChild[childIndex] = true;
+    if (size == WaveNodes::capacity) {
+        shadeAtOnce(scene, medium, ray, scene.closestHit(medium, ray), from, childIndex, lights,
+                    counters, target, waves);
         return;
     }
-    ++(kind == RayKind::Reflected ? counters.reflectedRays : counters.refractedRays);
     WaveNodes::Node& node = waves.nodes[size++];
     node.ray = ray;
     node.medium = medium;
-    node.hit = hit;
     node.parent = from;
     node.childIndex = childIndex;
+}
+
+void Shader::findHits(const FlatScene& scene, std::uint32_t begin, std::uint32_t end,
+                      const LightTable& lights, RayCounters& counters, SimdTarget target,
+                      WaveNodes& waves, ShadeWave& wave) const {
+    // The rays through a world of blocked children are walked in lanes, the
+    // others one at a time.
+    FamilyBlocks blocks{};
+    FlatScene::Node walked = FlatScene::none;
+    std::uint32_t lane[waveCapacity];
+    const auto walk = [&] {
+        closestWaveKernel(target)(scene, walked, wave);
+        for (std::uint32_t k = 0; k < wave.count; ++k) {
+            waves.nodes[lane[k]].hit = {wave.node[k], wave.distance[k]};
+        }
+        wave.count = 0;
+    };
+    wave.count = 0;
+    for (std::uint32_t j = begin; j < end; ++j) {
+        WaveNodes::Node& node = waves.nodes[j];
+        if (walked == FlatScene::none &&
+            scene.laneWalkedWorld(node.medium, maxWalkedChildren, blocks)) {
+            walked = node.medium;
+        }
+        if (node.medium != walked) {
+            node.hit = scene.closestHit(node.medium, node.ray);
+            continue;
+        }
+        const std::uint32_t k = wave.count++;
+        lane[k] = j;
+        wave.ox[k] = node.ray.origin.x;
+        wave.oy[k] = node.ray.origin.y;
+        wave.oz[k] = node.ray.origin.z;
+        wave.ow[k] = node.ray.origin.w;
+        wave.dx[k] = node.ray.direction.x;
+        wave.dy[k] = node.ray.direction.y;
+        wave.dz[k] = node.ray.direction.z;
+        if (wave.count == waveCapacity) walk();
+    }
+    if (wave.count != 0) walk();
+    for (std::uint32_t j = begin; j < end; ++j) {
+        WaveNodes::Node& node = waves.nodes[j];
+        if (node.hit.node == FlatScene::none ||
+            scene.laneSurface(node.hit.node) == FlatScene::LaneSurface::Other) {
+            shadeAtOnce(scene, node.medium, node.ray, node.hit, node.parent, node.childIndex,
+                        lights, counters, target, waves);
+            node.hit.node = FlatScene::none;
+            continue;
+        }
+        ++(node.childIndex == 0 ? counters.reflectedRays : counters.refractedRays);
+    }
+}
+
+void Shader::shadeAtOnce(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                         const FlatScene::Hit& hit, std::uint32_t from, std::uint32_t childIndex,
+                         const LightTable& lights, RayCounters& counters, SimdTarget target,
+                         WaveNodes& waves) const {
+    const RayKind kind = childIndex == 0 ? RayKind::Reflected : RayKind::Refracted;
+    SampleRecord& S = waves.nodes[from].child[childIndex];
+    S = SampleRecord{};
+#if defined(__x86_64__)
+    if (target != SimdTarget::Sse2) {
+        shadeAvx2(scene, medium, ray, nullptr, lights, S, kind, counters, &hit);
+    } else
+#endif
+    {
+        (void)target;
+        shade<FlatScene>(scene, medium, ray, nullptr, lights, S, kind, counters, &hit);
+    }
+    waves.nodes[from].hasChild[childIndex] = true;
 }
 
 template <class Scene, SimdTarget build>

@@ -13,6 +13,7 @@
 
 class LightList;
 class SceneObject;
+struct ShadeWave;
 
 // What the light makes of each traced point: its closest hit, the lights
 // that reach it through shadow rays, and its reflected and refracted rays.
@@ -118,10 +119,22 @@ private:
                           SampleRecord& sample, RayCounters& counters) const;
     // One ray of a wave sent on from node `from` as its child `childIndex`
     // (0 reflected, 1 refracted): a node of the next wave, or shaded at once
-    // (no room left, or a surface the lanes do not shade), or nothing.
+    // where no room is left, or nothing past the depth or weight limits.
     void sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& ray, std::uint32_t from,
                 std::uint32_t childIndex, const LightTable& lights, RayCounters& counters,
                 SimdTarget target, WaveNodes& waves, std::uint32_t& size) const;
+    // The closest hits of the rays of nodes begin to end; those that hit
+    // nothing or a surface the lanes do not shade are shaded at once and
+    // left with no hit.
+    void findHits(const FlatScene& scene, std::uint32_t begin, std::uint32_t end,
+                  const LightTable& lights, RayCounters& counters, SimdTarget target,
+                  WaveNodes& waves, ShadeWave& wave) const;
+    // A ray of node `from`'s child `childIndex` shaded one at a time, as a
+    // point's own rays are, into its slot.
+    void shadeAtOnce(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                     const FlatScene::Hit& hit, std::uint32_t from, std::uint32_t childIndex,
+                     const LightTable& lights, RayCounters& counters, SimdTarget target,
+                     WaveNodes& waves) const;
     // A ray sent on from a copy of the shader, into the same copy.
     template <class Scene, SimdTarget build>
     bool shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,

@@ -96,6 +96,7 @@ public:
     static constexpr std::int32_t laneTermsStride = sizeof(LaneTerms) / sizeof(float);
     const LaneTerms* laneTerms() const { return laneTerms_.data(); }
     bool fixedCoefficients(Node node) const { return entries[node].fixedCoefficients; }
+    Node firstChild(Node node) const { return entries[node].firstChild; }
 
     // A medium the lane shader walks shadow rays through a lane each: a world
     // (whose own surface lies at World::hitDistance) with a family of at
