@@ -10,10 +10,15 @@
 #include "render/output/PixelRow.h"
 #include "render/camera/Camera.h"
 #include "render/refine/RowFill.h"
+#include "render/shade/LightTable.h"
+#include "render/shade/ShadeWave.h"
+#include "render/shade/Shader.h"
 #include "render/trace/ShadowPacket.h"
 #include "render/output/SurfaceColors.h"
 #include "render/output/ToneTable.h"
 #include "render/simd/SimdTarget.h"
+#include "scene/Light.h"
+#include "scene/LightList.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
@@ -257,6 +262,65 @@ void ClosestPacket(benchmark::State& state, SimdTarget target) {
 BENCHMARK_CAPTURE(ClosestPacket, sse2_4_lanes, SimdTarget::Sse2);
 BENCHMARK_CAPTURE(ClosestPacket, avx2_8_lanes, SimdTarget::Avx2);
 BENCHMARK_CAPTURE(ClosestPacket, avx512_16_lanes, SimdTarget::Avx512);
+
+// Sixteen camera points of the fan shaded side by side by the lane shader,
+// their reflected and refracted rays as the next waves, on each width; and
+// the same points one at a time by the scalar shader. Per point.
+void ShadePoints(benchmark::State& state, SimdTarget target, bool inLanes) {
+    if (skipsMissing(state, simdTargetSupported(target))) return;
+    const DemoRoom room;
+    FlatScene flat;
+    flat.build(room.world);
+    flat.setSimdTarget(target);
+    LightList lights;
+    lights.append(std::make_unique<Light>(Vector4{0, 230, 230, 1}, Color4{1.5f, 1, 1, 1}, 0.0f,
+                                          0.001f, 0.00005f));
+    lights.append(std::make_unique<Light>(Vector4{230, -230, 128, 1}, Color4{0, 1.5f, 0, 1},
+                                          0.0f, 0.001f, 0.00005f));
+    lights.append(std::make_unique<Light>(Vector4{-230, -230, 230, 1}, Color4{0, 0, 1.5f, 1},
+                                          0.0f, 0.001f, 0.00005f));
+    LightTable table;
+    table.build(lights);
+    Shader shader;
+    shader.setMaxDepth(16);
+    const std::vector<Ray> rays = cameraFan();
+    std::vector<Vector4> directions;
+    for (const Ray& ray : rays) directions.push_back(ray.direction);
+    FlatScene::OriginTerms terms;
+    flat.prepareOrigin(0, rays[0].origin, terms);
+    constexpr std::uint32_t queue = waveCapacity;
+    std::vector<FlatScene::Hit> hits(directions.size());
+    for (std::size_t first = 0; first < directions.size(); first += queue) {
+        flat.closestHits(0, rays[0], &directions[first], queue, terms, &hits[first]);
+    }
+    std::uint32_t xs[queue];
+    for (std::uint32_t i = 0; i < queue; ++i) xs[i] = i;
+    std::vector<SampleRecord> row(queue);
+    auto waves = std::make_unique<Shader::WaveNodes>();
+    RayCounters counters;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t first = (i++ & 63) * queue;
+        if (inLanes) {
+            shader.shadeCameraRays(flat, 0, rays[0], terms, &directions[first], &hits[first],
+                                   queue, table, row.data(), xs, counters, target, *waves);
+        } else {
+            Ray ray = rays[0];
+            for (std::uint32_t k = 0; k < queue; ++k) {
+                ray.direction = directions[first + k];
+                shader.shadeCameraRay(flat, 0, ray, terms, table, row[k], counters,
+                                      hits[first + k], target);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * queue);
+}
+BENCHMARK_CAPTURE(ShadePoints, sse2_4_lanes, SimdTarget::Sse2, true);
+BENCHMARK_CAPTURE(ShadePoints, avx2_8_lanes, SimdTarget::Avx2, true);
+BENCHMARK_CAPTURE(ShadePoints, avx512_16_lanes, SimdTarget::Avx512, true);
+BENCHMARK_CAPTURE(ShadePoints, sse2_one_at_a_time, SimdTarget::Sse2, false);
+BENCHMARK_CAPTURE(ShadePoints, avx2_one_at_a_time, SimdTarget::Avx2, false);
 
 // A row of 640 midpoints at the finest step, from neighbours that all agree,
 // on each target. Per point.
