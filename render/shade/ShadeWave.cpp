@@ -58,15 +58,20 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
     unsigned varying = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const FlatScene::Node node = w.node[i < count ? i : 0];
-        at[i] = static_cast<std::int32_t>(node) * FlatScene::laneTermsStride;
+        at[i] = static_cast<std::int32_t>(node);
         const FlatScene::LaneSurface kind = scene.laneSurface(node);
         if (kind != FlatScene::LaneSurface::Plane) spheres |= 1u << i;
         if (kind == FlatScene::LaneSurface::Sphere) textured |= 1u << i;
         if (!scene.fixedCoefficients(node)) varying |= 1u << i;
     }
-    const FlatScene::LaneTerms& table = *scene.laneTerms();
-    const auto gather = [&at](const float& field, std::uint32_t base) {
-        return vfloat::gather(&field, at + base);
+    for (std::uint32_t i = count; i < n; ++i) w.node[i] = w.node[0];
+    const bool small = scene.hasSmallLaneTable();
+    const auto gather = [&](FlatScene::LaneField field, std::uint32_t base) {
+        if (small) {
+            return vfloat::lookup16(scene.laneField(field),
+                                    vint::loadu(reinterpret_cast<const std::int32_t*>(w.node + base)));
+        }
+        return vfloat::gather(scene.laneField(field), at + base);
     };
 
     // The hit records: Ray::pointAt, then a ball's normal (Sphere::surfaceAt)
@@ -78,32 +83,32 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         const vfloat py = vfloat::load(w.oy + base) + vfloat::load(w.dy + base) * t;
         const vfloat pz = vfloat::load(w.oz + base) + vfloat::load(w.dz + base) * t;
         const vfloat pw = vfloat::load(w.ow + base) + vfloat::load(w.dw + base) * t;
-        const vfloat qx = px - gather(table.cx, base);
-        const vfloat qy = py - gather(table.cy, base);
-        const vfloat qz = pz - gather(table.cz, base);
-        const vfloat qw = pw - gather(table.cw, base);
+        const vfloat qx = px - gather(FlatScene::PositionX, base);
+        const vfloat qy = py - gather(FlatScene::PositionY, base);
+        const vfloat qz = pz - gather(FlatScene::PositionZ, base);
+        const vfloat qw = pw - gather(FlatScene::PositionW, base);
         // A ball's radius is never 0 where a ray hit it; a plane's lanes
         // divide by whatever it holds, unread.
-        const vfloat k = vfloat::broadcast(1.0f) / gather(table.size, base);
+        const vfloat k = vfloat::broadcast(1.0f) / gather(FlatScene::Size, base);
         const vmask sphere = vmask::fromBits(spheres >> base);
         px.store(w.px + base);
         py.store(w.py + base);
         pz.store(w.pz + base);
         pw.store(w.pw + base);
-        select(sphere, qx * k, gather(table.ex, base)).store(w.nx + base);
-        select(sphere, qy * k, gather(table.ey, base)).store(w.ny + base);
-        select(sphere, qz * k, gather(table.ez, base)).store(w.nz + base);
+        select(sphere, qx * k, gather(FlatScene::EquationX, base)).store(w.nx + base);
+        select(sphere, qy * k, gather(FlatScene::EquationY, base)).store(w.ny + base);
+        select(sphere, qz * k, gather(FlatScene::EquationZ, base)).store(w.nz + base);
         select(sphere, qw * k, vfloat::zero()).store(w.nw + base);
         const vfloat u =
-            qx * gather(table.ax, base) + qy * gather(table.ay, base) + qz * gather(table.az, base);
+            qx * gather(FlatScene::AxisUX, base) + qy * gather(FlatScene::AxisUY, base) + qz * gather(FlatScene::AxisUZ, base);
         const vfloat v =
-            qx * gather(table.bx, base) + qy * gather(table.by, base) + qz * gather(table.bz, base);
+            qx * gather(FlatScene::AxisVX, base) + qy * gather(FlatScene::AxisVY, base) + qz * gather(FlatScene::AxisVZ, base);
         zeroWhere(sphere, u).store(w.u + base);
         zeroWhere(sphere, v).store(w.v + base);
-        gather(table.emission, base).store(emission + base);
-        gather(table.diffuse, base).store(diffuse + base);
-        gather(table.reflection, base).store(w.reflection + base);
-        gather(table.transmission, base).store(w.transmission + base);
+        gather(FlatScene::Emission, base).store(emission + base);
+        gather(FlatScene::Diffuse, base).store(diffuse + base);
+        gather(FlatScene::Reflection, base).store(w.reflection + base);
+        gather(FlatScene::Transmission, base).store(w.transmission + base);
     }
 
     // A textured ball's coordinates (Sphere::hitAt, in double precision

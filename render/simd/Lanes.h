@@ -82,7 +82,13 @@ struct vfloat4 {
     static vfloat4 loadQuads(const float* p, std::size_t) { return {_mm_load_ps(p)}; }
     // base[offsets[i]] in lane i, read one by one (see vint4::gather), so
     // that values stored one at a time just before are not read as a whole.
-    [[gnu::always_inline]] static vfloat4 gather(const float* base, const std::int32_t* offsets) {
+    // table[index] in each lane from a table of 16, index 0 to 15.
+    static vfloat4 lookup16(const float* table, vint4 index) {
+        alignas(16) std::int32_t i[4];
+        index.store(i);
+        return {_mm_setr_ps(table[i[0]], table[i[1]], table[i[2]], table[i[3]])};
+    }
+    static vfloat4 gather(const float* base, const std::int32_t* offsets) {
         return {_mm_setr_ps(base[offsets[0]], base[offsets[1]], base[offsets[2]],
                             base[offsets[3]])};
     }
@@ -227,6 +233,14 @@ struct vfloat8 {
         return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)),
                                      _mm_load_ps(p + stride), 1)};
     }
+    // Two permutations of the table's halves, no load per lane.
+    static vfloat8 lookup16(const float* table, vint8 index) {
+        const __m256 low = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), index.v);
+        const __m256 high = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), index.v);
+        const __m256 upper =
+            _mm256_castsi256_ps(_mm256_cmpgt_epi32(index.v, _mm256_set1_epi32(7)));
+        return {_mm256_blendv_ps(low, high, upper)};
+    }
     // The processor's own gather: exact loads, one instruction.
     static vfloat8 gather(const float* base, const std::int32_t* offsets) {
         return {_mm256_i32gather_ps(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)), 4)};
@@ -351,6 +365,10 @@ struct vfloat16 {
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + stride), 1);
         r = _mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 2 * stride), 2);
         return {_mm512_mask_insertf32x4(r, everyLane, r, _mm_load_ps(p + 3 * stride), 3)};
+    }
+    // One permutation of the whole table.
+    static vfloat16 lookup16(const float* table, vint16 index) {
+        return {_mm512_maskz_permutexvar_ps(everyLane, index.v, _mm512_loadu_ps(table))};
     }
     static vfloat16 gather(const float* base, const std::int32_t* offsets) {
         return {_mm512_mask_i32gather_ps(_mm512_setzero_ps(), everyLane, _mm512_loadu_si512(offsets), base, 4)};

@@ -1,5 +1,6 @@
 #include "render/trace/FlatScene.h"
 
+#include <algorithm>
 #include <bit>
 #include <typeinfo>
 
@@ -52,26 +53,37 @@ void FlatScene::build(const SceneObject& member) {
         }
     }
     for (Entry& entry : entries) buildFamily(entry);
-    laneTerms_.clear();
-    for (const Entry& entry : entries) {
+    // At least a table of 16 per field, so that a small scene's lookups
+    // read no further.
+    laneFieldStride_ = std::max<std::size_t>(entries.size(), smallLaneTable);
+    laneFields_.assign(laneFieldStride_ * laneFieldCount, 0.0f);
+    for (std::size_t node = 0; node < entries.size(); ++node) {
+        const Entry& entry = entries[node];
         const SceneObject& o = *entry.object;
-        LaneTerms t{o.position.x, o.position.y, o.position.z, o.position.w, o.size,
-                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                    entry.coefficients.emission, entry.coefficients.diffuse,
-                    entry.coefficients.reflection, entry.coefficients.transmission};
+        const auto set = [this, node](LaneField field, float value) {
+            laneFields_[field * laneFieldStride_ + node] = value;
+        };
+        set(PositionX, o.position.x);
+        set(PositionY, o.position.y);
+        set(PositionZ, o.position.z);
+        set(PositionW, o.position.w);
+        set(Size, o.size);
+        set(Emission, entry.coefficients.emission);
+        set(Diffuse, entry.coefficients.diffuse);
+        set(Reflection, entry.coefficients.reflection);
+        set(Transmission, entry.coefficients.transmission);
         if (entry.kind == Kind::Plane) {
             const Plane& plane = static_cast<const Plane&>(o);
-            t.ex = plane.equation.x;
-            t.ey = plane.equation.y;
-            t.ez = plane.equation.z;
-            t.ax = plane.axisU.x;
-            t.ay = plane.axisU.y;
-            t.az = plane.axisU.z;
-            t.bx = plane.axisV.x;
-            t.by = plane.axisV.y;
-            t.bz = plane.axisV.z;
+            set(EquationX, plane.equation.x);
+            set(EquationY, plane.equation.y);
+            set(EquationZ, plane.equation.z);
+            set(AxisUX, plane.axisU.x);
+            set(AxisUY, plane.axisU.y);
+            set(AxisUZ, plane.axisU.z);
+            set(AxisVX, plane.axisV.x);
+            set(AxisVY, plane.axisV.y);
+            set(AxisVZ, plane.axisV.z);
         }
-        laneTerms_.push_back(t);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -84,17 +85,25 @@ public:
     }
     float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
 
-    // What the lane shader gathers of each entry's own surface, by node: its
-    // position and size, a plane's equation and axes (0 for other kinds),
-    // and the material's coefficients where they are fixed.
-    struct LaneTerms {
-        float cx, cy, cz, cw, size;
-        float ex, ey, ez;
-        float ax, ay, az, bx, by, bz;
-        float emission, diffuse, reflection, transmission;
+    // What the lane shader gathers of each entry's own surface, field by
+    // field, each field's values by node: its position and size, a plane's
+    // equation and axes (0 for other kinds), the material's coefficients
+    // where they are fixed.
+    enum LaneField : std::uint32_t {
+        PositionX, PositionY, PositionZ, PositionW, Size,
+        EquationX, EquationY, EquationZ,
+        AxisUX, AxisUY, AxisUZ, AxisVX, AxisVY, AxisVZ,
+        Emission, Diffuse, Reflection, Transmission,
+        laneFieldCount
     };
-    static constexpr std::int32_t laneTermsStride = sizeof(LaneTerms) / sizeof(float);
-    const LaneTerms* laneTerms() const { return laneTerms_.data(); }
+    const float* laneField(LaneField field) const {
+        return laneFields_.data() + std::size_t{field} * laneFieldStride_;
+    }
+    // Each field of a scene of at most this many entries fits one table of
+    // 16, whose values the lanes take in one permutation rather than a load
+    // per lane.
+    static constexpr std::uint32_t smallLaneTable = 16;
+    bool hasSmallLaneTable() const { return entries.size() <= smallLaneTable; }
     bool fixedCoefficients(Node node) const { return entries[node].fixedCoefficients; }
     Node firstChild(Node node) const { return entries[node].firstChild; }
 
@@ -194,7 +203,8 @@ private:
                           const float* distances) const;
 
     std::vector<Entry> entries;
-    std::vector<LaneTerms> laneTerms_;
+    std::vector<float> laneFields_;
+    std::size_t laneFieldStride_ = 0;
     std::vector<Family> families;
     std::vector<SphereBlock> sphereBlocks;
     std::vector<PlaneBlock> planeBlocks;

@@ -134,6 +134,9 @@ struct Case {
     // A light of another w (a direction to aim at) and one of a kind with
     // its own fall-off, beside the others.
     bool oddLights;
+    // Small balls along the walls: a scene of more entries than the lanes'
+    // small tables hold, and a family too large for their walks.
+    bool crowded = false;
 };
 
 // Rays from `eye` toward a grid of points around `centre` (spread wide
@@ -157,6 +160,13 @@ TEST_P(ShadeWaveTest, EveryWidthShadesAsTheScalarShader) {
         room.lights.append(std::make_unique<SoftLight>(Vector4{-100, 100, 200, 1},
                                                        Color4{0.5f, 0.4f, 0.3f, 1}, 0.0f, 0.0f,
                                                        0.0f));
+    }
+    if (c.crowded) {
+        for (int i = 0; i < 10; ++i) {
+            room.world->addChild(std::make_unique<Sphere>(Vector4{-200.0f + 40.0f * i, 200, 40, 1},
+                                                          12.0f, room.materials[i % 7].get(), 1.2f),
+                                 false);
+        }
     }
     Shader shader;
     shader.setMaxDepth(c.maxDepth);
@@ -240,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NoLights", 16, 0, false},
                       // Three groups of four: more than a wave takes.
                       Case{"ManyLights", 4, 12, false}, Case{"DepthZero", 0, 3, false},
-                      Case{"DepthOne", 1, 3, false}, Case{"DepthTwo", 2, 3, false}),
+                      Case{"DepthOne", 1, 3, false}, Case{"DepthTwo", 2, 3, false},
+                      Case{"Crowded", 16, 3, true, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
