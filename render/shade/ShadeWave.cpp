@@ -66,7 +66,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
     }
     for (std::uint32_t i = count; i < n; ++i) w.node[i] = w.node[0];
     const bool small = scene.hasSmallLaneTable();
-    const auto gather = [&](FlatScene::LaneField field, std::uint32_t base) {
+    const auto gather = [&](FlatScene::LaneField field, std::uint32_t base)
+                            __attribute__((always_inline)) {
         if (small) {
             return vfloat::lookup16(scene.laneField(field),
                                     vint::loadu(reinterpret_cast<const std::int32_t*>(w.node + base)));

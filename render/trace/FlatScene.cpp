@@ -58,7 +58,11 @@ void FlatScene::build(const SceneObject& member) {
     laneFieldStride_ = std::max<std::size_t>(entries.size(), smallLaneTable);
     laneFields_.assign(laneFieldStride_ * laneFieldCount, 0.0f);
     for (std::size_t node = 0; node < entries.size(); ++node) {
-        const Entry& entry = entries[node];
+        Entry& entry = entries[node];
+        entry.laneSurface = entry.kind == Kind::Plane    ? LaneSurface::Plane
+                            : entry.kind != Kind::Sphere ? LaneSurface::Other
+                            : entry.uniformSurface       ? LaneSurface::UniformSphere
+                                                         : LaneSurface::Sphere;
         const SceneObject& o = *entry.object;
         const auto set = [this, node](LaneField field, float value) {
             laneFields_[field * laneFieldStride_ + node] = value;

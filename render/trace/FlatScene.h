@@ -74,15 +74,8 @@ public:
     // How the lane shader works out a hit on the node: a plane, a ball with
     // or without texture coordinates (see hitAt), or one at a time as here.
     enum class LaneSurface : std::uint8_t { Plane, Sphere, UniformSphere, Other };
-    LaneSurface laneSurface(Node node) const {
-        const Entry& entry = entries[node];
-        switch (entry.kind) {
-            case Kind::Plane: return LaneSurface::Plane;
-            case Kind::Sphere:
-                return entry.uniformSurface ? LaneSurface::UniformSphere : LaneSurface::Sphere;
-            default: return LaneSurface::Other;
-        }
-    }
+    // Kept with the entry: a switch on the kind mispredicts where kinds alternate.
+    LaneSurface laneSurface(Node node) const { return entries[node].laneSurface; }
     float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
 
     // What the lane shader gathers of each entry's own surface, field by
@@ -166,6 +159,7 @@ private:
         // surface, and those coefficients.
         bool fixedCoefficients = false;
         ShadingCoefficients coefficients{};
+        LaneSurface laneSurface = LaneSurface::Other;
     };
 
     struct Family {
