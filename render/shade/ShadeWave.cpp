@@ -30,8 +30,10 @@ struct LightTerms {
     // Where the lanes' shadow rays cross each child of the family they are
     // walked through, by the child's place: only the crossings are read.
     alignas(64) float crossedAt[maxLights][maxWalkedChildren][n];
-    // A bit per lane whose shadow ray toward the light is cast.
+    // A bit per lane whose shadow ray toward the light is cast, and per lane
+    // whose L has w other than 0.
     unsigned active[maxLights];
+    unsigned aimed[maxLights];
 };
 
 }  // namespace
@@ -39,6 +41,7 @@ struct LightTerms {
 void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
                std::uint64_t& shadowRays) {
     const std::uint32_t count = w.count;
+    constexpr unsigned laneBits = (1u << lanes) - 1;
     // The lanes past the last ray repeat the first one's.
     for (std::uint32_t i = count; i < n; ++i) {
         w.ox[i] = w.ox[0];
@@ -176,6 +179,9 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
                 (vfloat::broadcast(1.0f) / falloff).store(l.attenuation[light] + base);
                 const unsigned earlier = base == 0 ? 0u : l.active[light];
                 l.active[light] = earlier | ((c > vfloat::zero()).bits() << base & lit);
+                // A light not at a point (w = 1 as the point's) is aimed at below.
+                const unsigned aimedBefore = base == 0 ? 0u : l.aimed[light];
+                l.aimed[light] = aimedBefore | (~(lw == vfloat::zero()).bits() & laneBits) << base;
             }
         }
         lightCount = light;
@@ -192,12 +198,15 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
                     vfloat::broadcast(1.0f).store(l.tg[light] + base);
                     vfloat::broadcast(1.0f).store(l.tb[light] + base);
                 }
-                const bool own = (group.ownAttenuation >> i & 1u) != 0;
-                for (unsigned bits = l.active[light]; bits != 0; bits &= bits - 1) {
+                if ((group.ownAttenuation >> i & 1u) != 0) {
+                    for (unsigned bits = l.active[light]; bits != 0; bits &= bits - 1) {
+                        const int p = std::countr_zero(bits);
+                        // Light::attenuation(d); a kind of light with its own is asked.
+                        l.attenuation[light][p] = group.light[i]->attenuation(l.limit[light][p]);
+                    }
+                }
+                for (unsigned bits = l.active[light] & l.aimed[light]; bits != 0; bits &= bits - 1) {
                     const int p = std::countr_zero(bits);
-                    // Light::attenuation(d); a kind of light with its own is asked.
-                    if (own) l.attenuation[light][p] = group.light[i]->attenuation(l.limit[light][p]);
-                    if (group.w[i] - w.pw[p] == 0.0f) continue;
                     const Vector4 P{w.px[p], w.py[p], w.pz[p], w.pw[p]};
                     Ray ray({sx[p], sy[p], sz[p], 1.0f}, Vector4{w.nx[p], w.ny[p], w.nz[p], w.nw[p]},
                             1.0f, 1, 1.0f);
@@ -226,7 +235,6 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         }
         if (w.medium[i] == walkMedium) walkable |= 1u << i;
     }
-    constexpr unsigned laneBits = (1u << lanes) - 1;
     const vfloat epsilon = vfloat::broadcast(hitEpsilon);
     const vfloat one = vfloat::broadcast(1.0f);
     const vfloat zero = vfloat::zero();
@@ -235,6 +243,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         if (rays == 0) continue;
         shadowRays += static_cast<std::uint64_t>(std::popcount(rays));
         std::uint32_t crossedLanes[n] = {};
+        // The lanes whose rays cross something or go beyond the world's surface.
+        unsigned unusual = 0;
         for (std::uint32_t base = 0; base < n; base += lanes) {
             const unsigned act = rays >> base & laneBits;
             if (act == 0) continue;
@@ -245,8 +255,11 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
             const vfloat ox = vfloat::load(sx + base);
             const vfloat oy = vfloat::load(sy + base);
             const vfloat oz = vfloat::load(sz + base);
+            // Past the world's own surface: its filter is the scalar walk's.
+            unusual |= (vfloat::broadcast(World::hitDistance) < limit).bits() << base;
             const auto record = [&](unsigned hits, std::uint32_t slot, vfloat d) {
                 d.store(l.crossedAt[light][slot] + base);
+                unusual |= hits << base;
                 for (; hits != 0; hits &= hits - 1) {
                     crossedLanes[base + std::countr_zero(hits)] |= 1u << slot;
                 }
@@ -292,9 +305,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         }
         // A ray that crosses nothing and ends before the world's own surface
         // passes everything: (1, 1, 1), as the lanes were set.
-        for (unsigned bits = rays; bits != 0; bits &= bits - 1) {
+        for (unsigned bits = rays & unusual; bits != 0; bits &= bits - 1) {
             const int p = std::countr_zero(bits);
-            if (crossedLanes[p] == 0 && !(World::hitDistance < l.limit[light][p])) continue;
             float distances[maxWalkedChildren];
             for (unsigned c = crossedLanes[p]; c != 0; c &= c - 1) {
                 const int slot = std::countr_zero(c);
