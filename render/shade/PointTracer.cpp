@@ -2,6 +2,7 @@
 
 #include "render/trace/ClosestPacket.h"
 #include "render/shade/Shader.h"
+#include "render/shade/ShadeWave.h"
 
 PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
                          const LightTable& lights, const FrameCamera& camera,
@@ -12,6 +13,7 @@ PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
       camera_(camera),
       shader_(shader),
       target_(target),
+      closestWave_(closestWaveKernel(target)),
       counters_(counters),
       cameraRay_(camera.eye, camera.forward, 1, 1.0f),
       cameraTerms_{} {
@@ -23,7 +25,27 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
     camera_.aimRays(queue_.xs, queue_.size, y, directions);
     static_assert(PointQueue::capacity <= closestPacketSize);
     FlatScene::Hit hits[PointQueue::capacity];
-    scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
+    static_assert(PointQueue::capacity <= waveCapacity);
+    FamilyBlocks blocks;
+    if (scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
+        // A ray to a lane, every child in turn: fewer steps than the packet
+        // walk's four rays to a pass, and the same hits.
+        ShadeWave& wave = wave_;
+        wave.count = queue_.size;
+        for (std::uint32_t i = 0; i < queue_.size; ++i) {
+            wave.ox[i] = cameraRay_.origin.x;
+            wave.oy[i] = cameraRay_.origin.y;
+            wave.oz[i] = cameraRay_.origin.z;
+            wave.ow[i] = cameraRay_.origin.w;
+            wave.dx[i] = directions[i].x;
+            wave.dy[i] = directions[i].y;
+            wave.dz[i] = directions[i].z;
+        }
+        closestWave_(scene_, startMedium_, wave);
+        for (std::uint32_t i = 0; i < queue_.size; ++i) hits[i] = {wave.node[i], wave.distance[i]};
+    } else {
+        scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
+    }
     counters_.tracedPoints += queue_.size;
     shader_.shadeCameraRays(scene_, startMedium_, cameraRay_, cameraTerms_, directions, hits,
                             queue_.size, lights_, row, queue_.xs, counters_, target_, waves_);

@@ -6,6 +6,7 @@
 #include "render/trace/FlatScene.h"
 #include "render/camera/FrameCamera.h"
 #include "render/shade/PointQueue.h"
+#include "render/shade/ShadeWave.h"
 #include "render/shade/Shader.h"
 #include "render/sample/RayCounters.h"
 #include "render/sample/SampleRecord.h"
@@ -41,6 +42,7 @@ private:
     const FrameCamera& camera_;
     const Shader& shader_;
     SimdTarget target_;
+    ClosestWaveKernel closestWave_;
     RayCounters& counters_;
     // Only its direction changes from one camera ray to the next.
     Ray cameraRay_;
@@ -49,4 +51,5 @@ private:
     PointQueue queue_;
     // The reflected and refracted rays of the queue's points, wave by wave.
     Shader::WaveNodes waves_;
+    ShadeWave wave_;
 };

@@ -334,14 +334,17 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
             kernel(scene, lights, wave, counters.shadowRays);
             for (std::uint32_t k = 0; k < wave.count; ++k) {
                 WaveNodes::Node& node = waves.nodes[live[first + k]];
-                node.P = {wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
-                node.N = {wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
                 node.u = wave.u[k];
                 node.v = wave.v[k];
                 node.kr = wave.reflection[k];
                 node.kt = wave.transmission[k];
                 node.color = {wave.r[k], wave.g[k], wave.b[k], 0.0f};
                 node.hasChild[0] = node.hasChild[1] = false;
+                // Only the rays sent on start from the point.
+                if (node.kr > 0.0f || node.kt > 0.0f) {
+                    node.P = {wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
+                    node.N = {wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
+                }
             }
         }
         for (std::uint32_t l = 0; l < liveCount; ++l) {
