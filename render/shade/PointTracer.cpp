@@ -30,19 +30,18 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
     if (scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
         // A ray to a lane, every child in turn: fewer steps than the packet
         // walk's four rays to a pass, and the same hits.
-        ShadeWave& wave = wave_;
-        wave.count = queue_.size;
+        ShadeLanes& lanes = waves_.lanes;
         for (std::uint32_t i = 0; i < queue_.size; ++i) {
-            wave.ox[i] = cameraRay_.origin.x;
-            wave.oy[i] = cameraRay_.origin.y;
-            wave.oz[i] = cameraRay_.origin.z;
-            wave.ow[i] = cameraRay_.origin.w;
-            wave.dx[i] = directions[i].x;
-            wave.dy[i] = directions[i].y;
-            wave.dz[i] = directions[i].z;
+            lanes.ox[i] = cameraRay_.origin.x;
+            lanes.oy[i] = cameraRay_.origin.y;
+            lanes.oz[i] = cameraRay_.origin.z;
+            lanes.ow[i] = cameraRay_.origin.w;
+            lanes.dx[i] = directions[i].x;
+            lanes.dy[i] = directions[i].y;
+            lanes.dz[i] = directions[i].z;
         }
-        closestWave_(scene_, startMedium_, wave);
-        for (std::uint32_t i = 0; i < queue_.size; ++i) hits[i] = {wave.node[i], wave.distance[i]};
+        closestWave_(scene_, startMedium_, ShadeWave(lanes, 0, (1u << queue_.size) - 1));
+        for (std::uint32_t i = 0; i < queue_.size; ++i) hits[i] = {lanes.node[i], lanes.distance[i]};
     } else {
         scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
     }

@@ -51,5 +51,4 @@ private:
     PointQueue queue_;
     // The reflected and refracted rays of the queue's points, wave by wave.
     Shader::WaveNodes waves_;
-    ShadeWave wave_;
 };

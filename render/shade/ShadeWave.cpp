@@ -38,42 +38,30 @@ struct LightTerms {
 
 }  // namespace
 
-void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
+void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave& w,
                std::uint64_t& shadowRays) {
-    const std::uint32_t count = w.count;
+    // Every lane is worked out; only the live ones are used.
+    const unsigned used = w.live;
     constexpr unsigned laneBits = (1u << lanes) - 1;
-    // The lanes past the last ray repeat the first one's.
-    for (std::uint32_t i = count; i < n; ++i) {
-        w.ox[i] = w.ox[0];
-        w.oy[i] = w.oy[0];
-        w.oz[i] = w.oz[0];
-        w.ow[i] = w.ow[0];
-        w.dx[i] = w.dx[0];
-        w.dy[i] = w.dy[0];
-        w.dz[i] = w.dz[0];
-        w.dw[i] = w.dw[0];
-        w.distance[i] = w.distance[0];
-    }
     // Each lane's surface terms, gathered by node from the scene's table.
     alignas(64) std::int32_t at[n];
     unsigned spheres = 0;
     unsigned textured = 0;
     unsigned varying = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const FlatScene::Node node = w.node[i < count ? i : 0];
+        // A lane not in use may hold anything: it takes the root's terms.
+        const FlatScene::Node node = (used >> i & 1u) != 0 ? w.node[i] : 0;
         at[i] = static_cast<std::int32_t>(node);
         const FlatScene::LaneSurface kind = scene.laneSurface(node);
         if (kind != FlatScene::LaneSurface::Plane) spheres |= 1u << i;
         if (kind == FlatScene::LaneSurface::Sphere) textured |= 1u << i;
         if (!scene.fixedCoefficients(node)) varying |= 1u << i;
     }
-    for (std::uint32_t i = count; i < n; ++i) w.node[i] = w.node[0];
     const bool small = scene.hasSmallLaneTable();
     const auto gather = [&](FlatScene::LaneField field, std::uint32_t base)
                             __attribute__((always_inline)) {
         if (small) {
-            return vfloat::lookup16(scene.laneField(field),
-                                    vint::loadu(reinterpret_cast<const std::int32_t*>(w.node + base)));
+            return vfloat::lookup16(scene.laneField(field), vint::loadu(at + base));
         }
         return vfloat::gather(scene.laneField(field), at + base);
     };
@@ -82,11 +70,11 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
     // or a plane's normal and coordinates (Plane::hitAt).
     alignas(64) float emission[n], diffuse[n];
     for (std::uint32_t base = 0; base < n; base += lanes) {
-        const vfloat t = vfloat::load(w.distance + base);
-        const vfloat px = vfloat::load(w.ox + base) + vfloat::load(w.dx + base) * t;
-        const vfloat py = vfloat::load(w.oy + base) + vfloat::load(w.dy + base) * t;
-        const vfloat pz = vfloat::load(w.oz + base) + vfloat::load(w.dz + base) * t;
-        const vfloat pw = vfloat::load(w.ow + base) + vfloat::load(w.dw + base) * t;
+        const vfloat t = vfloat::loadu(w.distance + base);
+        const vfloat px = vfloat::loadu(w.ox + base) + vfloat::loadu(w.dx + base) * t;
+        const vfloat py = vfloat::loadu(w.oy + base) + vfloat::loadu(w.dy + base) * t;
+        const vfloat pz = vfloat::loadu(w.oz + base) + vfloat::loadu(w.dz + base) * t;
+        const vfloat pw = vfloat::loadu(w.ow + base) + vfloat::loadu(w.dw + base) * t;
         const vfloat qx = px - gather(FlatScene::PositionX, base);
         const vfloat qy = py - gather(FlatScene::PositionY, base);
         const vfloat qz = pz - gather(FlatScene::PositionZ, base);
@@ -95,37 +83,37 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         // divide by whatever it holds, unread.
         const vfloat k = vfloat::broadcast(1.0f) / gather(FlatScene::Size, base);
         const vmask sphere = vmask::fromBits(spheres >> base);
-        px.store(w.px + base);
-        py.store(w.py + base);
-        pz.store(w.pz + base);
-        pw.store(w.pw + base);
-        select(sphere, qx * k, gather(FlatScene::EquationX, base)).store(w.nx + base);
-        select(sphere, qy * k, gather(FlatScene::EquationY, base)).store(w.ny + base);
-        select(sphere, qz * k, gather(FlatScene::EquationZ, base)).store(w.nz + base);
-        select(sphere, qw * k, vfloat::zero()).store(w.nw + base);
+        px.storeu(w.px + base);
+        py.storeu(w.py + base);
+        pz.storeu(w.pz + base);
+        pw.storeu(w.pw + base);
+        select(sphere, qx * k, gather(FlatScene::EquationX, base)).storeu(w.nx + base);
+        select(sphere, qy * k, gather(FlatScene::EquationY, base)).storeu(w.ny + base);
+        select(sphere, qz * k, gather(FlatScene::EquationZ, base)).storeu(w.nz + base);
+        select(sphere, qw * k, vfloat::zero()).storeu(w.nw + base);
         const vfloat u =
             qx * gather(FlatScene::AxisUX, base) + qy * gather(FlatScene::AxisUY, base) + qz * gather(FlatScene::AxisUZ, base);
         const vfloat v =
             qx * gather(FlatScene::AxisVX, base) + qy * gather(FlatScene::AxisVY, base) + qz * gather(FlatScene::AxisVZ, base);
-        zeroWhere(sphere, u).store(w.u + base);
-        zeroWhere(sphere, v).store(w.v + base);
+        zeroWhere(sphere, u).storeu(w.u + base);
+        zeroWhere(sphere, v).storeu(w.v + base);
         gather(FlatScene::Emission, base).store(emission + base);
         gather(FlatScene::Diffuse, base).store(diffuse + base);
-        gather(FlatScene::Reflection, base).store(w.reflection + base);
-        gather(FlatScene::Transmission, base).store(w.transmission + base);
+        gather(FlatScene::Reflection, base).storeu(w.reflection + base);
+        gather(FlatScene::Transmission, base).storeu(w.transmission + base);
     }
 
     // A textured ball's coordinates (Sphere::hitAt, in double precision
     // rounded once), and the coefficients of a material that varies them, a
     // lane at a time.
-    for (unsigned bits = textured & ((1u << count) - 1); bits != 0; bits &= bits - 1) {
+    for (unsigned bits = textured & used; bits != 0; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
         const float theta = roundedAcos(std::clamp(w.nz[i], -1.0f, 1.0f));
         const float phi = roundedAtan2(w.nx[i], w.ny[i]);
         w.u[i] = phi * 0.15915494f + 0.5f;
         w.v[i] = theta * 0.31830987f;
     }
-    for (unsigned bits = varying & ((1u << count) - 1); bits != 0; bits &= bits - 1) {
+    for (unsigned bits = varying & used; bits != 0; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
         const ShadingCoefficients c = scene.shadingCoefficients(w.node[i], w.u[i], w.v[i]);
         emission[i] = c.emission;
@@ -142,10 +130,10 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
     alignas(64) float sx[n], sy[n], sz[n];
     std::uint32_t lightCount = 0;
     for (std::uint32_t base = 0; base < n; base += lanes) {
-        const vfloat px = vfloat::load(w.px + base), py = vfloat::load(w.py + base);
-        const vfloat pz = vfloat::load(w.pz + base), pw = vfloat::load(w.pw + base);
-        const vfloat nx = vfloat::load(w.nx + base), ny = vfloat::load(w.ny + base);
-        const vfloat nz = vfloat::load(w.nz + base), nw = vfloat::load(w.nw + base);
+        const vfloat px = vfloat::loadu(w.px + base), py = vfloat::loadu(w.py + base);
+        const vfloat pz = vfloat::loadu(w.pz + base), pw = vfloat::loadu(w.pw + base);
+        const vfloat nx = vfloat::loadu(w.nx + base), ny = vfloat::loadu(w.ny + base);
+        const vfloat nz = vfloat::loadu(w.nz + base), nw = vfloat::loadu(w.nw + base);
         const vfloat offset = vfloat::broadcast(surfaceOffset);
         const vfloat ox = px + nx * offset, oy = py + ny * offset, oz = pz + nz * offset;
         const vfloat ow = pw + nw * offset;
@@ -186,7 +174,6 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
         }
         lightCount = light;
     }
-    const unsigned used = (1u << count) - 1;
     {
         std::uint32_t light = 0;
         for (const LightTable::Group& group : lights) {
@@ -228,7 +215,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
     FamilyBlocks blocks{};
     FlatScene::Node walkMedium = FlatScene::none;
     unsigned walkable = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (unsigned bits = used; bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
         if (walkMedium == FlatScene::none &&
             scene.laneWalkedWorld(w.medium[i], maxWalkedChildren, blocks)) {
             walkMedium = w.medium[i];
@@ -387,37 +375,27 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, ShadeWave& w,
                 b = select(adds, b + vfloat::broadcast(c.b) * (tb * f * a), b);
             }
         }
-        r.store(w.r + base);
-        g.store(w.g + base);
-        b.store(w.b + base);
+        r.storeu(w.r + base);
+        g.storeu(w.g + base);
+        b.storeu(w.b + base);
     }
 }
 
-void closestWave(const FlatScene& scene, FlatScene::Node medium, ShadeWave& w) {
+void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave& w) {
     FamilyBlocks blocks{};
     scene.laneWalkedWorld(medium, maxWalkedChildren, blocks);
-    const std::uint32_t count = w.count;
-    for (std::uint32_t i = count; i < n; ++i) {
-        w.ox[i] = w.ox[0];
-        w.oy[i] = w.oy[0];
-        w.oz[i] = w.oz[0];
-        w.ow[i] = w.ow[0];
-        w.dx[i] = w.dx[0];
-        w.dy[i] = w.dy[0];
-        w.dz[i] = w.dz[0];
-    }
     const vfloat epsilon = vfloat::broadcast(hitEpsilon);
     const vfloat zero = vfloat::zero();
     const vfloat infinity = vfloat::broadcast(__builtin_inff());
     const FlatScene::Node firstChild = scene.firstChild(medium);
-    for (std::uint32_t base = 0; base < count; base += lanes) {
-        const vfloat dx = vfloat::load(w.dx + base);
-        const vfloat dy = vfloat::load(w.dy + base);
-        const vfloat dz = vfloat::load(w.dz + base);
-        const vfloat ox = vfloat::load(w.ox + base);
-        const vfloat oy = vfloat::load(w.oy + base);
-        const vfloat oz = vfloat::load(w.oz + base);
-        const vfloat ow = vfloat::load(w.ow + base);
+    for (std::uint32_t base = 0; base < n; base += lanes) {
+        const vfloat dx = vfloat::loadu(w.dx + base);
+        const vfloat dy = vfloat::loadu(w.dy + base);
+        const vfloat dz = vfloat::loadu(w.dz + base);
+        const vfloat ox = vfloat::loadu(w.ox + base);
+        const vfloat oy = vfloat::loadu(w.oy + base);
+        const vfloat oz = vfloat::loadu(w.oz + base);
+        const vfloat ow = vfloat::loadu(w.ow + base);
         // The nearest so far, and its place in the family: the walk's rule,
         // nearer, or as near and earlier (a first hit is nearer than
         // infinity or, at infinity, earlier than no place).
@@ -469,7 +447,8 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, ShadeWave& w) {
         select(child, best, vfloat::broadcast(World::hitDistance)).store(distance);
         bestSlot.store(slot);
         const unsigned children = child.bits();
-        for (std::uint32_t k = 0; k < lanes && base + k < count; ++k) {
+        for (unsigned bits = w.live >> base & ((1u << lanes) - 1); bits != 0; bits &= bits - 1) {
+            const int k = std::countr_zero(bits);
             w.distance[base + k] = distance[k];
             w.node[base + k] = (children >> k & 1) != 0
                                    ? firstChild + static_cast<FlatScene::Node>(slot[k])

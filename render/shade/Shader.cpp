@@ -286,87 +286,75 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
     // it before its hit.
     const bool inLanes = maxDepth_ >= ray.depth && !(ray.weight < minimumRayWeight) &&
                          lights.end() - lights.begin() <= std::ptrdiff_t{waveLightGroups};
+    ShadeLanes& lanes = waves.lanes;
     std::uint32_t size = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const FlatScene::Hit& hit = hits[i];
-        Ray one = ray;
-        one.direction = directions[i];
         if (!inLanes || hit.node == FlatScene::none ||
             scene.laneSurface(hit.node) == FlatScene::LaneSurface::Other) {
+            Ray one = ray;
+            one.direction = directions[i];
             shadeCameraRay(scene, medium, one, rayTerms, lights, row[xs[i]], counters, hit, target);
             continue;
         }
         ++counters.cameraRays;
-        WaveNodes::Node& node = waves.nodes[size++];
-        node.ray = one;
-        node.medium = medium;
-        node.hit = hit;
+        const std::uint32_t j = size++;
+        WaveNodes::Node& node = waves.nodes[j];
+        node.depth = ray.depth;
+        node.weight = ray.weight;
+        node.inLanes = true;
         node.parent = WaveNodes::none;
         node.sample = &row[xs[i]];
+        node.hasChild[0] = node.hasChild[1] = false;
+        lanes.ox[j] = ray.origin.x;
+        lanes.oy[j] = ray.origin.y;
+        lanes.oz[j] = ray.origin.z;
+        lanes.ow[j] = ray.origin.w;
+        lanes.dx[j] = directions[i].x;
+        lanes.dy[j] = directions[i].y;
+        lanes.dz[j] = directions[i].z;
+        lanes.dw[j] = directions[i].w;
+        lanes.distance[j] = hit.distance;
+        lanes.node[j] = hit.node;
+        lanes.medium[j] = medium;
     }
     const ShadeWaveKernel kernel = shadeWaveKernel(target);
-    ShadeWave wave;
-    std::uint32_t live[WaveNodes::capacity];
-    // Wave by wave: each shaded up to its own light, then its reflected and
-    // refracted rays become the next.
+    // Wave by wave: each shaded up to its own light in place, then its
+    // reflected and refracted rays become the next.
     for (std::uint32_t begin = 0, end = size; begin < end; begin = end, end = size) {
-        if (begin != 0) findHits(scene, begin, end, lights, counters, target, waves, wave);
-        std::uint32_t liveCount = 0;
+        if (begin != 0) findHits(scene, begin, end, lights, counters, target, waves);
+        for (std::uint32_t first = begin; first < end; first += waveCapacity) {
+            unsigned live = 0;
+            const std::uint32_t last = std::min(end, first + waveCapacity);
+            for (std::uint32_t j = first; j < last; ++j) {
+                if (waves.nodes[j].inLanes) live |= 1u << (j - first);
+            }
+            if (live != 0) kernel(scene, lights, ShadeWave(lanes, first, live), counters.shadowRays);
+        }
         for (std::uint32_t j = begin; j < end; ++j) {
-            if (waves.nodes[j].hit.node != FlatScene::none) live[liveCount++] = j;
-        }
-        for (std::uint32_t first = 0; first < liveCount; first += waveCapacity) {
-            wave.count = std::min(liveCount - first, waveCapacity);
-            for (std::uint32_t k = 0; k < wave.count; ++k) {
-                const WaveNodes::Node& node = waves.nodes[live[first + k]];
-                wave.ox[k] = node.ray.origin.x;
-                wave.oy[k] = node.ray.origin.y;
-                wave.oz[k] = node.ray.origin.z;
-                wave.ow[k] = node.ray.origin.w;
-                wave.dx[k] = node.ray.direction.x;
-                wave.dy[k] = node.ray.direction.y;
-                wave.dz[k] = node.ray.direction.z;
-                wave.dw[k] = node.ray.direction.w;
-                wave.distance[k] = node.hit.distance;
-                wave.node[k] = node.hit.node;
-                wave.medium[k] = node.medium;
-            }
-            kernel(scene, lights, wave, counters.shadowRays);
-            for (std::uint32_t k = 0; k < wave.count; ++k) {
-                WaveNodes::Node& node = waves.nodes[live[first + k]];
-                node.u = wave.u[k];
-                node.v = wave.v[k];
-                node.kr = wave.reflection[k];
-                node.kt = wave.transmission[k];
-                node.color = {wave.r[k], wave.g[k], wave.b[k], 0.0f};
-                node.hasChild[0] = node.hasChild[1] = false;
-                // Only the rays sent on start from the point.
-                if (node.kr > 0.0f || node.kt > 0.0f) {
-                    node.P = {wave.px[k], wave.py[k], wave.pz[k], wave.pw[k]};
-                    node.N = {wave.nx[k], wave.ny[k], wave.nz[k], wave.nw[k]};
-                }
-            }
-        }
-        for (std::uint32_t l = 0; l < liveCount; ++l) {
-            const std::uint32_t j = live[l];
             const WaveNodes::Node& node = waves.nodes[j];
-            if (node.kr > 0.0f) {
-                const Vector4 V = -node.ray.direction;
-                const Vector4 R = scale(node.N, 2.0f * dot3(node.N, V)) - V;
-                const Ray reflected(node.P + scale(R, surfaceOffset), R, node.ray.depth + 1,
-                                    node.ray.weight * node.kr);
+            if (!node.inLanes) continue;
+            const float kr = lanes.reflection[j];
+            const float kt = lanes.transmission[j];
+            if (!(kr > 0.0f) && !(kt > 0.0f)) continue;
+            const Vector4 P{lanes.px[j], lanes.py[j], lanes.pz[j], lanes.pw[j]};
+            const Vector4 N{lanes.nx[j], lanes.ny[j], lanes.nz[j], lanes.nw[j]};
+            const FlatScene::Node here = lanes.medium[j];
+            if (kr > 0.0f) {
+                const Vector4 V{-lanes.dx[j], -lanes.dy[j], -lanes.dz[j], -lanes.dw[j]};
+                const Vector4 R = scale(N, 2.0f * dot3(N, V)) - V;
+                const Ray reflected(P + scale(R, surfaceOffset), R, node.depth + 1,
+                                    node.weight * kr);
                 // A reflected ray stays in the same medium.
-                sendOn(scene, node.medium, reflected, j, 0, lights, counters, target, waves, size);
+                sendOn(scene, here, reflected, j, 0, lights, counters, target, waves, size);
             }
-            if (node.kt > 0.0f) {
+            if (kt > 0.0f) {
                 // Leaving the medium leads into its parent; the world root
                 // has none, and nothing lies beyond it.
-                const FlatScene::Node object = node.hit.node;
-                const FlatScene::Node next =
-                    object == node.medium ? scene.parent(node.medium) : object;
+                const FlatScene::Node object = lanes.node[j];
+                const FlatScene::Node next = object == here ? scene.parent(here) : object;
                 if (next != FlatScene::none) {
-                    const Ray refracted =
-                        refractedRay(scene, node.medium, next, node.ray, node.P, node.N, node.kt);
+                    const Ray refracted = refractedRay(scene, here, next, rayOf(waves, j), P, N, kt);
                     sendOn(scene, next, refracted, j, 1, lights, counters, target, waves, size);
                 }
             }
@@ -375,9 +363,8 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
     // Then from the last ray back: a node's children, which come after it,
     // are finished before it, and fold into it as shadeSecondaries folds them.
     for (std::uint32_t j = size; j-- > 0;) {
-        WaveNodes::Node& node = waves.nodes[j];
-        // Shaded at once into its parent's slot.
-        if (node.hit.node == FlatScene::none) continue;
+        const WaveNodes::Node& node = waves.nodes[j];
+        if (!node.inLanes) continue;
         // Straight into the parent's slot: a record written field by field
         // and copied whole at once waits for its stores.
         SampleRecord* into = node.sample;
@@ -393,14 +380,24 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
         sample.object = nullptr;
         setRgb(sample.secondaryColor, 0.0f, 0.0f, 0.0f);
         sample.secondaryObject = nullptr;
-        Color4 color = node.color;
-        if (node.hasChild[0]) foldReflected(sample, node.child[0], node.kr);
-        if (node.hasChild[1]) foldRefracted(sample, color, node.child[1], node.kt);
-        sample.object = scene.object(node.hit.node);
-        sample.u = node.u;
-        sample.v = node.v;
+        Color4 color{lanes.r[j], lanes.g[j], lanes.b[j], 0.0f};
+        if (node.hasChild[0]) foldReflected(sample, node.child[0], lanes.reflection[j]);
+        if (node.hasChild[1]) foldRefracted(sample, color, node.child[1], lanes.transmission[j]);
+        sample.object = scene.object(lanes.node[j]);
+        sample.u = lanes.u[j];
+        sample.v = lanes.v[j];
         setRgb(sample.color, color.r, color.g, color.b);
     }
+}
+
+Ray Shader::rayOf(const WaveNodes& waves, std::uint32_t j) {
+    const ShadeLanes& lanes = waves.lanes;
+    // Copied as they are: a constructor would normalise again.
+    Ray ray({0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 1.0f, waves.nodes[j].depth,
+            waves.nodes[j].weight);
+    ray.origin = {lanes.ox[j], lanes.oy[j], lanes.oz[j], lanes.ow[j]};
+    ray.direction = {lanes.dx[j], lanes.dy[j], lanes.dz[j], lanes.dw[j]};
+    return ray;
 }
 
 void Shader::sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
@@ -414,58 +411,62 @@ void Shader::sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& r
                     counters, target, waves);
         return;
     }
-    WaveNodes::Node& node = waves.nodes[size++];
-    node.ray = ray;
-    node.medium = medium;
+    const std::uint32_t j = size++;
+    WaveNodes::Node& node = waves.nodes[j];
+    node.depth = ray.depth;
+    node.weight = ray.weight;
+    node.inLanes = true;
     node.parent = from;
     node.childIndex = childIndex;
+    node.hasChild[0] = node.hasChild[1] = false;
+    ShadeLanes& lanes = waves.lanes;
+    lanes.ox[j] = ray.origin.x;
+    lanes.oy[j] = ray.origin.y;
+    lanes.oz[j] = ray.origin.z;
+    lanes.ow[j] = ray.origin.w;
+    lanes.dx[j] = ray.direction.x;
+    lanes.dy[j] = ray.direction.y;
+    lanes.dz[j] = ray.direction.z;
+    lanes.dw[j] = ray.direction.w;
+    lanes.medium[j] = medium;
 }
 
 void Shader::findHits(const FlatScene& scene, std::uint32_t begin, std::uint32_t end,
                       const LightTable& lights, RayCounters& counters, SimdTarget target,
-                      WaveNodes& waves, ShadeWave& wave) const {
+                      WaveNodes& waves) const {
+    ShadeLanes& lanes = waves.lanes;
     // The rays through a world of blocked children are walked in lanes, the
     // others one at a time.
     FamilyBlocks blocks{};
     FlatScene::Node walked = FlatScene::none;
-    std::uint32_t lane[waveCapacity];
-    const auto walk = [&] {
-        closestWaveKernel(target)(scene, walked, wave);
-        for (std::uint32_t k = 0; k < wave.count; ++k) {
-            waves.nodes[lane[k]].hit = {wave.node[k], wave.distance[k]};
+    const ClosestWaveKernel walk = closestWaveKernel(target);
+    for (std::uint32_t first = begin; first < end; first += waveCapacity) {
+        unsigned live = 0;
+        const std::uint32_t last = std::min(end, first + waveCapacity);
+        for (std::uint32_t j = first; j < last; ++j) {
+            const FlatScene::Node medium = lanes.medium[j];
+            if (walked == FlatScene::none &&
+                scene.laneWalkedWorld(medium, maxWalkedChildren, blocks)) {
+                walked = medium;
+            }
+            if (medium == walked) {
+                live |= 1u << (j - first);
+            } else {
+                const FlatScene::Hit hit = scene.closestHit(medium, rayOf(waves, j));
+                lanes.node[j] = hit.node;
+                lanes.distance[j] = hit.distance;
+            }
         }
-        wave.count = 0;
-    };
-    wave.count = 0;
-    for (std::uint32_t j = begin; j < end; ++j) {
-        WaveNodes::Node& node = waves.nodes[j];
-        if (walked == FlatScene::none &&
-            scene.laneWalkedWorld(node.medium, maxWalkedChildren, blocks)) {
-            walked = node.medium;
-        }
-        if (node.medium != walked) {
-            node.hit = scene.closestHit(node.medium, node.ray);
-            continue;
-        }
-        const std::uint32_t k = wave.count++;
-        lane[k] = j;
-        wave.ox[k] = node.ray.origin.x;
-        wave.oy[k] = node.ray.origin.y;
-        wave.oz[k] = node.ray.origin.z;
-        wave.ow[k] = node.ray.origin.w;
-        wave.dx[k] = node.ray.direction.x;
-        wave.dy[k] = node.ray.direction.y;
-        wave.dz[k] = node.ray.direction.z;
-        if (wave.count == waveCapacity) walk();
+        if (live != 0) walk(scene, walked, ShadeWave(lanes, first, live));
     }
-    if (wave.count != 0) walk();
     for (std::uint32_t j = begin; j < end; ++j) {
         WaveNodes::Node& node = waves.nodes[j];
-        if (node.hit.node == FlatScene::none ||
-            scene.laneSurface(node.hit.node) == FlatScene::LaneSurface::Other) {
-            shadeAtOnce(scene, node.medium, node.ray, node.hit, node.parent, node.childIndex,
-                        lights, counters, target, waves);
-            node.hit.node = FlatScene::none;
+        const FlatScene::Node object = lanes.node[j];
+        if (object == FlatScene::none ||
+            scene.laneSurface(object) == FlatScene::LaneSurface::Other) {
+            shadeAtOnce(scene, lanes.medium[j], rayOf(waves, j), {object, lanes.distance[j]},
+                        node.parent, node.childIndex, lights, counters, target, waves);
+            node.inLanes = false;
             continue;
         }
         ++(node.childIndex == 0 ? counters.reflectedRays : counters.refractedRays);

@@ -7,13 +7,13 @@
 #include "core/Ray.h"
 #include "render/trace/FlatScene.h"
 #include "render/shade/LightTable.h"
+#include "render/shade/ShadeWave.h"
 #include "render/sample/RayCounters.h"
 #include "render/sample/SampleRecord.h"
 #include "render/simd/SimdTarget.h"
 
 class LightList;
 class SceneObject;
-struct ShadeWave;
 
 // What the light makes of each traced point: its closest hit, the lights
 // that reach it through shadow rays, and its reflected and refracted rays.
@@ -51,26 +51,26 @@ public:
     // a tree of reflected and refracted rays a node, its results and its
     // children's.
     struct WaveNodes {
-        static constexpr std::uint32_t capacity = 192;
+        static constexpr std::uint32_t capacity = ShadeLanes::capacity;
         struct Node {
-            Ray ray{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 1.0f, 1, 1.0f};
-            FlatScene::Node medium = FlatScene::none;
-            FlatScene::Hit hit;
+            // The ray's own, beside its origin and direction in the lanes.
+            std::uint32_t depth = 1;
+            float weight = 1.0f;
+            // False once shaded at once, into its parent's slot.
+            bool inLanes = false;
             // The node the ray was sent on from (or none: a camera ray, into
             // `sample`), and as which of its two children.
             std::uint32_t parent = 0;
             std::uint32_t childIndex = 0;
             SampleRecord* sample = nullptr;
-            // From the lane shader.
-            Vector4 P{}, N{};
-            float u = 0.0f, v = 0.0f, kr = 0.0f, kt = 0.0f;
-            Color4 color{};
             // The reflected and the refracted ray's results, where cast.
             SampleRecord child[2];
             bool hasChild[2] = {false, false};
         };
         static constexpr std::uint32_t none = 0xffffffffu;
         Node nodes[capacity];
+        // The rays, their hits and what the lanes make of them, node by node.
+        ShadeLanes lanes{};
     };
 
     // The camera rays of a row's queued points, which leave `ray`'s origin in
@@ -128,13 +128,15 @@ private:
     // left with no hit.
     void findHits(const FlatScene& scene, std::uint32_t begin, std::uint32_t end,
                   const LightTable& lights, RayCounters& counters, SimdTarget target,
-                  WaveNodes& waves, ShadeWave& wave) const;
+                  WaveNodes& waves) const;
     // A ray of node `from`'s child `childIndex` shaded one at a time, as a
     // point's own rays are, into its slot.
     void shadeAtOnce(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
                      const FlatScene::Hit& hit, std::uint32_t from, std::uint32_t childIndex,
                      const LightTable& lights, RayCounters& counters, SimdTarget target,
                      WaveNodes& waves) const;
+    // Node j's ray, from the lanes.
+    static Ray rayOf(const WaveNodes& waves, std::uint32_t j);
     // A ray sent on from a copy of the shader, into the same copy.
     template <class Scene, SimdTarget build>
     bool shadeFurther(const Scene& scene, typename Scene::Node medium, const Ray& ray,
