@@ -14,6 +14,7 @@ PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
       shader_(shader),
       target_(target),
       closestWave_(closestWaveKernel(target)),
+      packetRays_(target == SimdTarget::Avx512 ? 4 : target == SimdTarget::Avx2 ? 2 : 1),
       counters_(counters),
       cameraRay_(camera.eye, camera.forward, 1, 1.0f),
       cameraTerms_{} {
@@ -27,7 +28,9 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
     FlatScene::Hit hits[PointQueue::capacity];
     static_assert(PointQueue::capacity <= waveCapacity);
     FamilyBlocks blocks;
-    if (scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
+    // A queue the packet walk takes in one pass goes through it.
+    if (queue_.size > packetRays_ &&
+        scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
         // A ray to a lane, every child in turn: fewer steps than the packet
         // walk's four rays to a pass, and the same hits.
         ShadeLanes& lanes = waves_.lanes;

@@ -43,6 +43,8 @@ private:
     const Shader& shader_;
     SimdTarget target_;
     ClosestWaveKernel closestWave_;
+    // The camera rays the packet walk takes to a pass.
+    std::uint32_t packetRays_;
     RayCounters& counters_;
     // Only its direction changes from one camera ray to the next.
     Ray cameraRay_;

@@ -70,6 +70,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
     // or a plane's normal and coordinates (Plane::hitAt).
     alignas(64) float emission[n], diffuse[n];
     for (std::uint32_t base = 0; base < n; base += lanes) {
+        // A part of the wave with no live lane is left alone.
+        if ((used >> base & laneBits) == 0) continue;
         const vfloat t = vfloat::loadu(w.distance + base);
         const vfloat px = vfloat::loadu(w.ox + base) + vfloat::loadu(w.dx + base) * t;
         const vfloat py = vfloat::loadu(w.oy + base) + vfloat::loadu(w.dy + base) * t;
@@ -129,7 +131,11 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
     LightTerms l;
     alignas(64) float sx[n], sy[n], sz[n];
     std::uint32_t lightCount = 0;
+    for (const LightTable::Group& group : lights) lightCount += group.count;
+    for (std::uint32_t light = 0; light < lightCount; ++light) l.active[light] = l.aimed[light] = 0;
     for (std::uint32_t base = 0; base < n; base += lanes) {
+        // A part of the wave with no live lane is left alone.
+        if ((used >> base & laneBits) == 0) continue;
         const vfloat px = vfloat::loadu(w.px + base), py = vfloat::loadu(w.py + base);
         const vfloat pz = vfloat::loadu(w.pz + base), pw = vfloat::loadu(w.pw + base);
         const vfloat nx = vfloat::loadu(w.nx + base), ny = vfloat::loadu(w.ny + base);
@@ -165,14 +171,11 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                         d +
                     vfloat::broadcast(group.constant[i]);
                 (vfloat::broadcast(1.0f) / falloff).store(l.attenuation[light] + base);
-                const unsigned earlier = base == 0 ? 0u : l.active[light];
-                l.active[light] = earlier | ((c > vfloat::zero()).bits() << base & lit);
+                l.active[light] |= (c > vfloat::zero()).bits() << base & lit;
                 // A light not at a point (w = 1 as the point's) is aimed at below.
-                const unsigned aimedBefore = base == 0 ? 0u : l.aimed[light];
-                l.aimed[light] = aimedBefore | (~(lw == vfloat::zero()).bits() & laneBits) << base;
+                l.aimed[light] |= (~(lw == vfloat::zero()).bits() & laneBits) << base;
             }
         }
-        lightCount = light;
     }
     {
         std::uint32_t light = 0;
@@ -354,6 +357,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
 
     // The light each reaches, added in the lights' order.
     for (std::uint32_t base = 0; base < n; base += lanes) {
+        // A part of the wave with no live lane is left alone.
+        if ((used >> base & laneBits) == 0) continue;
         vfloat r = vfloat::load(emission + base);
         vfloat g = r;
         vfloat b = r;
@@ -389,6 +394,7 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
     const vfloat infinity = vfloat::broadcast(__builtin_inff());
     const FlatScene::Node firstChild = scene.firstChild(medium);
     for (std::uint32_t base = 0; base < n; base += lanes) {
+        if ((w.live >> base & ((1u << lanes) - 1)) == 0) continue;
         const vfloat dx = vfloat::loadu(w.dx + base);
         const vfloat dy = vfloat::loadu(w.dy + base);
         const vfloat dz = vfloat::loadu(w.dz + base);
