@@ -393,6 +393,13 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
     const vfloat zero = vfloat::zero();
     const vfloat infinity = vfloat::broadcast(__builtin_inff());
     const FlatScene::Node firstChild = scene.firstChild(medium);
+    // The balls are walked before the planes, each kind in the family's
+    // order: where every ball comes before every plane, that is the
+    // family's order.
+    const bool inOrder = blocks.sphereBlockCount == 0 || blocks.planeBlockCount == 0 ||
+                         blocks.spheres[blocks.sphereBlockCount - 1].slot[std::bit_width(
+                             static_cast<unsigned>(blocks.spheres[blocks.sphereBlockCount - 1].lanes)) - 1] <
+                             blocks.planes[0].slot[0];
     for (std::uint32_t base = 0; base < n; base += lanes) {
         if ((w.live >> base & ((1u << lanes) - 1)) == 0) continue;
         const vfloat dx = vfloat::loadu(w.dx + base);
@@ -409,7 +416,10 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
         vfloat bestSlot = infinity;
         const auto take = [&](vfloat d, std::uint32_t slot) {
             const vfloat place = vfloat::broadcast(static_cast<float>(slot));
-            const vmask nearer = (epsilon < d) & ((d < best) | ((d == best) & (place < bestSlot)));
+            // Children met in the family's order: a later one as near is never taken.
+            const vmask nearer =
+                inOrder ? (epsilon < d) & (d < best)
+                        : (epsilon < d) & ((d < best) | ((d == best) & (place < bestSlot)));
             best = select(nearer, d, best);
             bestSlot = select(nearer, place, bestSlot);
         };
