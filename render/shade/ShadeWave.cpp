@@ -48,9 +48,11 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
     unsigned spheres = 0;
     unsigned textured = 0;
     unsigned varying = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        // A lane not in use may hold anything: it takes the root's terms.
-        const FlatScene::Node node = (used >> i & 1u) != 0 ? w.node[i] : 0;
+    // A lane not in use may hold anything: it takes the root's terms.
+    for (std::uint32_t base = 0; base < n; base += lanes) vint::broadcast(0).store(at + base);
+    for (unsigned bits = used; bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        const FlatScene::Node node = w.node[i];
         at[i] = static_cast<std::int32_t>(node);
         const FlatScene::LaneSurface kind = scene.laneSurface(node);
         if (kind != FlatScene::LaneSurface::Plane) spheres |= 1u << i;
@@ -184,6 +186,7 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 l.active[light] &= used;
                 // What passes where nothing is in the way; every lane is read.
                 for (std::uint32_t base = 0; base < n; base += lanes) {
+                    if ((used >> base & laneBits) == 0) continue;
                     vfloat::broadcast(1.0f).store(l.tr[light] + base);
                     vfloat::broadcast(1.0f).store(l.tg[light] + base);
                     vfloat::broadcast(1.0f).store(l.tb[light] + base);
