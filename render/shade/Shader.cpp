@@ -283,8 +283,10 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
                              const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
                              RayCounters& counters, SimdTarget target, WaveNodes& waves) const {
     // A camera ray is of depth 1 and weight 1: only a depth limit of 0 stops
-    // it before its hit.
-    const bool inLanes = maxDepth_ >= ray.depth && !(ray.weight < minimumRayWeight) &&
+    // it before its hit. A lone point (the adaptive steps queue many) gains
+    // nothing from lanes.
+    const bool inLanes = count > 1 && maxDepth_ >= ray.depth &&
+                         !(ray.weight < minimumRayWeight) &&
                          lights.end() - lights.begin() <= std::ptrdiff_t{waveLightGroups};
     ShadeLanes& lanes = waves.lanes;
     std::uint32_t size = 0;
