@@ -343,7 +343,8 @@ int runDemo(const Options& options, const ptc::KitSettings& kit, std::ostream& o
     if (summarised) {
         std::string extra =
             options.stats ? formatRayStatistics(counted, frameSeconds.count()) + ' ' +
-                                formatRenderTimes(*renderSeconds) + " [simd " +
+                                formatRenderTimes(*renderSeconds) + ' ' +
+                                formatPresentIntervals(frameSeconds) + " [simd " +
                                 std::string(simdTargetName(renderer.getSimdTarget())) + "]"
                           : std::string();
         if (options.stats) {

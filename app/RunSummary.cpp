@@ -48,3 +48,11 @@ std::string formatRenderTimes(const FrameTimes& renderSeconds) {
                   renderSeconds.maximum() * 1000.0);
     return text;
 }
+
+std::string formatPresentIntervals(const FrameTimes& presentSeconds) {
+    char text[128];
+    std::snprintf(text, sizeof text, "[present interval p5 %.2f ms, p50 %.2f, p95 %.2f]",
+                  presentSeconds.quantile(0.05) * 1000.0, presentSeconds.quantile(0.5) * 1000.0,
+                  presentSeconds.quantile(0.95) * 1000.0);
+    return text;
+}
