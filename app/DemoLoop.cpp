@@ -1,18 +1,21 @@
 #include "app/DemoLoop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <vector>
 
 #include "app/DemoScene.h"
 #include "app/Interruption.h"
+#include "app/PresentationSchedule.h"
 #include "app/Recording.h"
 #include "app/RunSummary.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
 #include "kit/KeyNames.h"
+#include "render/frame/CpuRelax.h"
 #include "render/frame/Renderer.h"
 
 namespace {
@@ -48,6 +51,18 @@ double pacePeriod(const Options& options, const ptc::KitSettings& kit) {
     if (options.maxFps) return *options.maxFps > 0 ? 1.0 / *options.maxFps : 0.0;
     if (kit.backend == ptc::Backend::Window && options.timeStep) return *options.timeStep;
     return 0.0;
+}
+
+// Holds a finished frame until its turn: the last milliseconds spun rather
+// than slept, since a thread that sleeps while the renderer's threads fill
+// every core wakes late, and a late presentation leaves the threads without
+// a frame to draw.
+void holdUntil(FramePacer::Steady::time_point until, ptc::Console& console) {
+    constexpr std::chrono::milliseconds spun(4);
+    if (until - FramePacer::Steady::now() > spun) {
+        FramePacer::waitUntil(until - spun, console, true);
+    }
+    while (FramePacer::Steady::now() < until) cpuRelax();
 }
 
 constexpr std::uint32_t refineSamples = Supersampler::refineSide * Supersampler::refineSide;
@@ -117,49 +132,84 @@ double DemoLoop::run(bool overlapped, std::ostream& out, std::ostream& err) {
     return wall_.time();
 }
 
+bool DemoLoop::spacesEvenly() const {
+    return kit_.backend == ptc::Backend::Window && !pacer_.paces();
+}
+
 void DemoLoop::runOverlapped() {
-    std::vector<std::uint32_t> pictures[2];
+    // Three pictures: one on the screen, one the threads draw, and one for
+    // the frame after, begun while the main thread holds a finished frame
+    // for its turn on the screen.
+    std::vector<std::uint32_t> pictures[3];
     for (auto& picture : pictures) picture.assign(std::size_t{window_.width} * window_.height, 0);
     FramesInFlight drawing(renderer_);
     std::int64_t framesBegun = 0;
-    // Each frame reads the clock as it begins, in the order shown.
-    auto beginFrame = [&](std::uint32_t* picture) {
+    // Each frame reads the clock as it begins, in the order shown, `lead`
+    // seconds ahead when it is known when it will be shown.
+    auto beginFrame = [&](std::uint32_t* picture, double lead) {
         if (limit_ && framesBegun >= *limit_) return;
-        scene_.animate(renderer_, DemoScene::animationTime(window_.time()));
+        scene_.animate(renderer_, DemoScene::animationTime(window_.time() + lead));
         holdCamera(renderer_, options_);
         drawing.begin(scene_.root(), scene_.lightList(), picture);
         ++framesBegun;
     };
+    const bool even = spacesEvenly();
+    // The fixed clock's frames are the same whenever they are shown.
+    const bool leads = even && !kit_.fixedClock;
+    PresentationSchedule schedule;
+    using Steady = FramePacer::Steady;
+    const Steady::time_point origin = Steady::now();
+    auto secondsNow = [&] { return std::chrono::duration<double>(Steady::now() - origin).count(); };
+    // A wait shorter than this costs more in the sleep's own lateness than
+    // it evens out.
+    constexpr double shortestWait = 0.0002;
     // Two frames under way: the threads go on to the second as soon as they
     // have nothing left of the first, instead of waiting for its last rows.
-    // (A third picture, so that the next frame could begin before this one
-    // is shown, measured no faster.)
-    beginFrame(pictures[0].data());
-    beginFrame(pictures[1].data());
-    for (int shown = 0;; shown = 1 - shown) {
+    beginFrame(pictures[0].data(), 0.0);
+    beginFrame(pictures[1].data(), 0.0);
+    for (std::int64_t frame = 0;; ++frame) {
         drawing.finish();
         if (renderSeconds_) renderSeconds_->add(renderer_.lastRenderSeconds());
         counted_ += renderer_.lastFrameCounters();
-        window_.pixels = pictures[shown].data();
+        const double finished = secondsNow();
+        const double presentAt = even ? schedule.presentAt(finished) : finished;
+        // The frame after the next shows about two intervals after this one.
+        const double lead = leads ? presentAt + 2.0 * schedule.interval() - finished : 0.0;
+        std::uint32_t* const after = pictures[(frame + 2) % 3].data();
+        // Held for its turn, the frame leaves the threads two to draw;
+        // otherwise the next begins once it is shown, as the threads
+        // finish frames most evenly with one frame under way at a time
+        // and the next begun as they near its end.
+        const bool holds = presentAt - finished >= shortestWait;
+        if (holds) beginFrame(after, lead);
+        window_.pixels = pictures[frame % 3].data();
         drawLogoIfShown();
-        pacer_.wait(*window_.console, true);
+        const double holdBegins = secondsNow();
+        if (holds) {
+            holdUntil(origin + std::chrono::duration_cast<Steady::duration>(
+                                   std::chrono::duration<double>(presentAt)),
+                      *window_.console);
+        } else {
+            pacer_.wait(*window_.console, true);
+        }
+        const double holdEnds = secondsNow();
         bool ends = window_.update();
         ends = endsPlainDemo(window_) || ends;
         ends = frameShown() || ends;
+        if (even) schedule.shown(secondsNow() - finished - (holdEnds - holdBegins));
         ends = ends || waitWhileHidden(true);
         if (ends) {
-            // A frame begun but not to be shown.
+            // Frames begun but not to be shown.
             drawing.finishAll();
             // The window shows its last frame once more as it closes, from
             // its own surface, as after a plain loop.
             if (window_.pixels != nullptr) {
-                const std::vector<std::uint32_t>& last = pictures[shown];
+                const std::vector<std::uint32_t>& last = pictures[frame % 3];
                 std::copy(last.begin(), last.end(), window_.pixels);
             }
             return;
         }
-        // Shown, its picture takes the frame after the one under way.
-        beginFrame(pictures[shown].data());
+        if (!holds) beginFrame(after, lead);
     }
 }
 

@@ -62,6 +62,9 @@ private:
     // A window nobody can see (minimised) is drawn no more until it can be;
     // true when a key or the close came meanwhile.
     bool waitWhileHidden(bool endsOnKey);
+    // Whether the plain demo's frames are spaced evenly by their completion
+    // times (a window with no other pacing).
+    bool spacesEvenly() const;
 
     const Options& options_;
     const ptc::KitSettings& kit_;
