@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <numbers>
 #include <optional>
@@ -90,9 +91,13 @@ const std::array<Glow, 3> lights = {Glow{{0.0, -102.7, 230.0}, "#ffc8c0"},
 
 class SvgText {
 public:
-    void add(const char* format, auto... values) {
+    // printf's rules, checked by the compiler.
+    __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
         char line[512];
-        std::snprintf(line, sizeof line, format, values...);
+        std::va_list values;
+        va_start(values, format);
+        std::vsnprintf(line, sizeof line, format, values);
+        va_end(values);
         text_ += line;
     }
     void addPolygon(const std::vector<Point2>& points, const char* attributes) {
