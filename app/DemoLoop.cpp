@@ -167,11 +167,15 @@ void DemoLoop::runOverlapped() {
     // have nothing left of the first, instead of waiting for its last rows.
     beginFrame(pictures[0].data(), 0.0);
     beginFrame(pictures[1].data(), 0.0);
+    double lastFinished = 0.0;
+    if (options_.stats) finishSeconds_.emplace();
     for (std::int64_t frame = 0;; ++frame) {
         drawing.finish();
         if (renderSeconds_) renderSeconds_->add(renderer_.lastRenderSeconds());
         counted_ += renderer_.lastFrameCounters();
         const double finished = secondsNow();
+        if (finishSeconds_ && frame > 0) finishSeconds_->add(finished - lastFinished);
+        lastFinished = finished;
         const double presentAt = even ? schedule.presentAt(finished) : finished;
         // The frame after the next shows about two intervals after this one.
         const double lead = leads ? presentAt + 2.0 * schedule.interval() - finished : 0.0;
@@ -333,7 +337,8 @@ std::string DemoLoop::summary(double totalSeconds) const {
     std::string extra;
     if (options_.stats) {
         extra = formatRayStatistics(counted_, frameSeconds_.count()) + ' ' +
-                formatRenderTimes(*renderSeconds_) + ' ' + formatPresentIntervals(frameSeconds_) +
+                formatRenderTimes(*renderSeconds_) + ' ' + formatIntervals("present", frameSeconds_) +
+                (finishSeconds_ ? ' ' + formatIntervals("finish", *finishSeconds_) : std::string()) +
                 " [simd " + std::string(simdTargetName(renderer_.getSimdTarget())) + "]";
         extra += explorerStatistics(explorer_ ? explorer_->state() : nullptr, views_);
         char shown[64];

@@ -84,6 +84,9 @@ private:
     // With --stats, also the render step alone: the rest of a frame is the
     // main thread's, whatever the thread count.
     std::optional<FrameTimes> renderSeconds_;
+    // With --stats, when the overlapped loop's frames were finished, to
+    // set beside when they were shown.
+    std::optional<FrameTimes> finishSeconds_;
     std::int64_t framesShown_ = 0;
     ptc::Clock wall_;
     ptc::Clock renderClock_;

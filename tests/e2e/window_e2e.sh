@@ -172,7 +172,7 @@ grep -Eq '^[0-9]+ frames? in .*\[rate shown [0-9.]+ Hz\]$' "$work/app.out" \
 "$exe" "${args[@]}" --frames 120 --threads 2 --stats --size 160x120 >"$work/app.out" 2>"$work/app.err" \
     || fail "the spaced window run failed"
 read -r p5 p50 p95 < <(sed -En 's/.*\[present interval p5 ([0-9.]+) ms, p50 ([0-9.]+), p95 ([0-9.]+)\].*/\1 \2 \3/p' "$work/app.out")
-[[ -n ${p95:-} ]] && grep -Eq '^120 frames in ' "$work/app.out" \
+[[ -n ${p95:-} ]] && grep -Eq '^120 frames in .*\[finish interval p5 [0-9.]+ ms' "$work/app.out" \
     || fail "no present intervals for the window's 120 frames: $(cat "$work/app.out")"
 awk -v a="$p5" -v b="$p50" -v c="$p95" 'BEGIN { exit !(a > 0 && a <= b && b <= c) }' \
     || fail "present intervals out of order: $p5 $p50 $p95"
