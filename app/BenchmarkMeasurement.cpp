@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/DataSearch.h"
-#include "app/FrameChecksum.h"
 #include "app/DemoScene.h"
+#include "app/FrameChecksum.h"
 #include "app/LentCopyThreads.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"

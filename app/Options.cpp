@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +21,8 @@
 #include "app/HelpFormatter.h"
 #include "app/InputScript.h"
 #include "app/OutputFile.h"
-#include "app/VideoFormat.h"
 #include "app/SimdOption.h"
+#include "app/VideoFormat.h"
 #include "kit/Console.h"
 #include "render/frame/Renderer.h"
 
