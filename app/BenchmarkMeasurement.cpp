@@ -55,8 +55,10 @@ void animate(Stage& stage, std::uint32_t n) {
 }
 
 // The rest of the demo's frame once its picture is rendered: the checksum,
-// the logo, the frame-rate text and the presentation.
-void show(Stage& stage, Pass& pass, std::uint32_t* picture) {
+// the logo, the frame-rate text and the presentation. In the browser the
+// presentation hands the page its turn, so this and the draw functions that
+// call it are named in web/asyncify-only.json.
+void showBenchmarkFrame(Stage& stage, Pass& pass, std::uint32_t* picture) {
     if (pass.into) {
         pass.into->renderSeconds.push_back(stage.renderer.lastRenderSeconds());
         pass.into->rays += stage.renderer.lastFrameCounters();
@@ -71,7 +73,7 @@ void show(Stage& stage, Pass& pass, std::uint32_t* picture) {
 }
 
 // Each frame shown while the threads draw the next two, as the demo does.
-void drawOverlapped(Stage& stage, Pass& pass, std::uint32_t count) {
+void drawBenchmarkOverlapped(Stage& stage, Pass& pass, std::uint32_t count) {
     // Frames under way are finished before anything they read can go, also
     // when the loop is left by an exception.
     struct InFlight {
@@ -93,27 +95,27 @@ void drawOverlapped(Stage& stage, Pass& pass, std::uint32_t count) {
         --inFlight.frames;
         stage.renderer.finishRender();
         std::vector<std::uint32_t>& picture = stage.pictures[n % 2];
-        show(stage, pass, picture.data());
+        showBenchmarkFrame(stage, pass, picture.data());
         if (begun < count) begin(picture);
     }
 }
 
-void drawOneAtATime(Stage& stage, Pass& pass, std::uint32_t count) {
+void drawBenchmarkOneAtATime(Stage& stage, Pass& pass, std::uint32_t count) {
     for (std::uint32_t n = 0; n < count; ++n) {
         animate(stage, n);
         stage.renderer.render(stage.scene.root(), stage.scene.lightList(), stage.window.pixels);
-        show(stage, pass, stage.window.pixels);
+        showBenchmarkFrame(stage, pass, stage.window.pixels);
     }
 }
 
 // Draws `count` frames from the flight's start into `into`, or, without it,
 // as a warm-up that records nothing.
-void drawPass(Stage& stage, std::uint32_t count, RepetitionTimes* into) {
+void drawBenchmarkPass(Stage& stage, std::uint32_t count, RepetitionTimes* into) {
     Pass pass(into);
     if (stage.renderer.threadCount() > 1) {
-        drawOverlapped(stage, pass, count);
+        drawBenchmarkOverlapped(stage, pass, count);
     } else {
-        drawOneAtATime(stage, pass, count);
+        drawBenchmarkOneAtATime(stage, pass, count);
     }
     if (into) {
         into->totalSeconds = secondsBetween(pass.start, pass.last);
@@ -174,9 +176,9 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
     }
 
     Stage stage{workload, window, logo, logoPlacement, renderer, scene, pictures, pixelCount};
-    drawPass(stage, workload.warmUpFrames, nullptr);
+    drawBenchmarkPass(stage, workload.warmUpFrames, nullptr);
     for (RepetitionTimes& repetition : measurement.repetitions) {
-        drawPass(stage, workload.frames, &repetition);
+        drawBenchmarkPass(stage, workload.frames, &repetition);
     }
     return measurement;
 }
