@@ -59,8 +59,9 @@ std::string sweepTable(const BenchmarkReport& report) {
     return table;
 }
 
-// One run for the options, or one per target or thread count of a sweep.
-std::vector<BenchmarkSettings> runsFor(const Options& options, const BenchmarkReport& report) {
+// The runs the options ask for: one, or one per target or thread count of a sweep.
+std::vector<BenchmarkSettings> benchmarkRuns(const Options& options,
+                                             const BenchmarkReport& report) {
     std::vector<BenchmarkSettings> runs;
     const SimdTarget chosen = options.simd ? *options.simd : widestSimdTarget();
     if (options.simdSweep) {
@@ -77,9 +78,9 @@ std::vector<BenchmarkSettings> runsFor(const Options& options, const BenchmarkRe
     return runs;
 }
 
-// The verdict: empty when every run's pictures are the expected ones and a
-// sweep's runs share one checksum, else what went wrong in one line.
-std::string invalidity(const BenchmarkReport& report) {
+// The verdict: every run's pictures the expected ones, and one checksum for
+// every run of a sweep; what is wrong when not, empty when valid.
+std::string checksumProblem(const BenchmarkReport& report) {
     const BenchmarkWorkload& workload = report.workload;
     std::string problem;
     for (const BenchmarkResult& run : report.runs) {
@@ -108,8 +109,8 @@ std::string invalidity(const BenchmarkReport& report) {
     return problem;
 }
 
-// The JSON or CSV report, to stdout or through the safe writer; false, with
-// one line on `err`, when its file cannot be written.
+// The whole result as JSON or CSV, on stdout or into --output's file. False
+// after one line when the file cannot be written.
 bool writeReport(const Options& options, const BenchmarkReport& report, std::ostream& out,
                  std::ostream& err) {
     const std::string document =
@@ -119,10 +120,12 @@ bool writeReport(const Options& options, const BenchmarkReport& report, std::ost
         return true;
     }
     std::string error;
-    if (writeOutputFile(*options.benchmarkOutput, document, error)) return true;
-    err << "kestonia: cannot write '" << options.benchmarkOutput->string() << "': " << error
-        << '\n';
-    return false;
+    if (!writeOutputFile(*options.benchmarkOutput, document, error)) {
+        err << "kestonia: cannot write '" << options.benchmarkOutput->string() << "': " << error
+            << '\n';
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -139,7 +142,7 @@ int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
     // The lines for people go where the report does not.
     const bool reportToStdout = options.benchmarkFormat != "text" && !options.benchmarkOutput;
     std::ostream& lines = reportToStdout ? err : out;
-    for (const BenchmarkSettings& settings : runsFor(options, report)) {
+    for (const BenchmarkSettings& settings : benchmarkRuns(options, report)) {
         const std::optional<BenchmarkMeasurement> measurement =
             measureBenchmark(workload, settings, err);
         if (!measurement) return 1;
@@ -151,7 +154,7 @@ int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
     if (report.sweep != "none") lines << sweepTable(report) << std::flush;
 
     int exitCode = 0;
-    if (const std::string problem = invalidity(report); !problem.empty()) {
+    if (const std::string problem = checksumProblem(report); !problem.empty()) {
         report.valid = false;
         err << "kestonia: benchmark " << workload.name << ": " << problem
             << ": the pictures are not the ones this program draws, the result is invalid\n";

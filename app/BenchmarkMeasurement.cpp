@@ -5,10 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DataSearch.h"
-#include "app/FrameChecksum.h"
 #include "app/DemoScene.h"
+#include "app/FrameChecksum.h"
 #include "app/LentCopyThreads.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
@@ -23,114 +24,104 @@ double secondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The workload's frames drawn as the demo draws them, from the objects its
-// start-up made (the caller's, which outlive this).
-class WorkloadFrames {
-public:
-    WorkloadFrames(const BenchmarkWorkload& workload, DisplayWindow& window, Renderer& renderer,
-                   DemoScene& scene, const Image& logo, const LogoPlacement& logoPlacement)
-        : workload_(workload),
-          window_(window),
-          renderer_(renderer),
-          scene_(scene),
-          logo_(logo),
-          logoPlacement_(logoPlacement),
-          pixelCount_(std::size_t{window.width} * window.height),
-          overlapped_(renderer.threadCount() > 1) {
-        if (overlapped_) {
-            for (auto& picture : pictures_) picture.assign(pixelCount_, 0);
-        }
-    }
-
-    // Draws `count` frames from the flight's start; with `into`, times them
-    // and adds each picture, as rendered, to its checksum.
-    void draw(std::uint32_t count, RepetitionTimes* into) {
-        into_ = into;
-        checksum_ = FrameChecksum();
-        last_ = Steady::now();
-        const Steady::time_point start = last_;
-        if (overlapped_) {
-            drawOverlapped(count);
-        } else {
-            drawOneAtATime(count);
-        }
-        if (into) {
-            into->totalSeconds = secondsBetween(start, last_);
-            into->checksum = checksum_.value();
-        }
-    }
-
-private:
-    // Frame n of the flight, as the fixed clock's n-th reading places it.
-    void animate(std::uint32_t n) {
-        const double time = workload_.startTime + static_cast<double>(n) * workload_.timeStep;
-        scene_.animate(renderer_, DemoScene::animationTime(time));
-    }
-
-    void shown(std::uint32_t* picture) {
-        if (into_) {
-            into_->renderSeconds.push_back(renderer_.lastRenderSeconds());
-            into_->rays += renderer_.lastFrameCounters();
-            checksum_.add(picture, pixelCount_);
-        }
-        window_.pixels = picture;
-        drawLogo(logo_, logoPlacement_, window_.pixels, window_.width);
-        window_.update();
-        const Steady::time_point now = Steady::now();
-        if (into_) into_->frameSeconds.push_back(secondsBetween(last_, now));
-        last_ = now;
-    }
-
-    // Each frame shown while the threads draw the next, as the plain demo's.
-    void drawOverlapped(std::uint32_t count) {
-        // Frames under way are finished before anything they read can go,
-        // also when the loop is left by an exception.
-        struct InFlight {
-            Renderer& renderer;
-            int frames = 0;
-            ~InFlight() {
-                while (frames-- > 0) renderer.finishRender();
-            }
-        } inFlight{renderer_};
-        std::uint32_t begun = 0;
-        auto begin = [&](std::vector<std::uint32_t>& picture) {
-            animate(begun++);
-            renderer_.beginRender(scene_.root(), scene_.lightList(), picture.data());
-            ++inFlight.frames;
-        };
-        begin(pictures_[0]);
-        if (count > 1) begin(pictures_[1]);
-        for (std::uint32_t n = 0; n < count; ++n) {
-            --inFlight.frames;
-            renderer_.finishRender();
-            std::vector<std::uint32_t>& picture = pictures_[n % 2];
-            shown(picture.data());
-            if (begun < count) begin(picture);
-        }
-    }
-
-    void drawOneAtATime(std::uint32_t count) {
-        for (std::uint32_t n = 0; n < count; ++n) {
-            animate(n);
-            renderer_.render(scene_.root(), scene_.lightList(), window_.pixels);
-            shown(window_.pixels);
-        }
-    }
-
-    const BenchmarkWorkload& workload_;
-    DisplayWindow& window_;
-    Renderer& renderer_;
-    DemoScene& scene_;
-    const Image& logo_;
-    const LogoPlacement& logoPlacement_;
-    std::size_t pixelCount_;
-    bool overlapped_;
-    std::vector<std::uint32_t> pictures_[2];
-    // The repetition being measured, if any, and its running figures.
-    RepetitionTimes* into_ = nullptr;
-    FrameChecksum checksum_;
-    Steady::time_point last_;
+// What every pass through the flight draws with, set up once as the demo's.
+struct Stage {
+    const BenchmarkWorkload& workload;
+    DisplayWindow& window;
+    const Image& logo;
+    LogoPlacement logoPlacement;
+    Renderer& renderer;
+    DemoScene& scene;
+    // The two pictures of frames under way, with more than one thread.
+    std::vector<std::uint32_t> (&pictures)[2];
+    std::size_t pixelCount;
 };
+
+// One pass from the flight's start; a measured one (`into`) times its frames
+// and adds each picture, as rendered, to its checksum.
+struct Pass {
+    explicit Pass(RepetitionTimes* into) : into(into), start(Steady::now()), last(start) {}
+    RepetitionTimes* into;
+    FrameChecksum checksum;
+    Steady::time_point start;
+    Steady::time_point last;
+};
+
+// Frame n of the flight, as the fixed clock's n-th reading places it.
+void animate(Stage& stage, std::uint32_t n) {
+    const double time =
+        stage.workload.startTime + static_cast<double>(n) * stage.workload.timeStep;
+    stage.scene.animate(stage.renderer, DemoScene::animationTime(time));
+}
+
+// The rest of the demo's frame once its picture is rendered: the checksum,
+// the logo, the frame-rate text and the presentation. In the browser the
+// presentation hands the page its turn, so this and the draw functions that
+// call it are named in web/asyncify-only.json.
+void showBenchmarkFrame(Stage& stage, Pass& pass, std::uint32_t* picture) {
+    if (pass.into) {
+        pass.into->renderSeconds.push_back(stage.renderer.lastRenderSeconds());
+        pass.into->rays += stage.renderer.lastFrameCounters();
+        pass.checksum.add(picture, stage.pixelCount);
+    }
+    stage.window.pixels = picture;
+    drawLogo(stage.logo, stage.logoPlacement, stage.window.pixels, stage.window.width);
+    stage.window.update();
+    const Steady::time_point now = Steady::now();
+    if (pass.into) pass.into->frameSeconds.push_back(secondsBetween(pass.last, now));
+    pass.last = now;
+}
+
+// Each frame shown while the threads draw the next two, as the demo does.
+void drawBenchmarkOverlapped(Stage& stage, Pass& pass, std::uint32_t count) {
+    // Frames under way are finished before anything they read can go, also
+    // when the loop is left by an exception.
+    struct InFlight {
+        Renderer& renderer;
+        int frames = 0;
+        ~InFlight() {
+            while (frames-- > 0) renderer.finishRender();
+        }
+    } inFlight{stage.renderer};
+    std::uint32_t begun = 0;
+    auto begin = [&](std::vector<std::uint32_t>& picture) {
+        animate(stage, begun++);
+        stage.renderer.beginRender(stage.scene.root(), stage.scene.lightList(), picture.data());
+        ++inFlight.frames;
+    };
+    begin(stage.pictures[0]);
+    if (count > 1) begin(stage.pictures[1]);
+    for (std::uint32_t n = 0; n < count; ++n) {
+        --inFlight.frames;
+        stage.renderer.finishRender();
+        std::vector<std::uint32_t>& picture = stage.pictures[n % 2];
+        showBenchmarkFrame(stage, pass, picture.data());
+        if (begun < count) begin(picture);
+    }
+}
+
+void drawBenchmarkOneAtATime(Stage& stage, Pass& pass, std::uint32_t count) {
+    for (std::uint32_t n = 0; n < count; ++n) {
+        animate(stage, n);
+        stage.renderer.render(stage.scene.root(), stage.scene.lightList(), stage.window.pixels);
+        showBenchmarkFrame(stage, pass, stage.window.pixels);
+    }
+}
+
+// Draws `count` frames from the flight's start into `into`, or, without it,
+// as a warm-up that records nothing.
+void drawBenchmarkPass(Stage& stage, std::uint32_t count, RepetitionTimes* into) {
+    Pass pass(into);
+    if (stage.renderer.threadCount() > 1) {
+        drawBenchmarkOverlapped(stage, pass, count);
+    } else {
+        drawBenchmarkOneAtATime(stage, pass, count);
+    }
+    if (into) {
+        into->totalSeconds = secondsBetween(pass.start, pass.last);
+        into->checksum = pass.checksum.value();
+    }
+}
 
 }  // namespace
 
@@ -164,12 +155,16 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
     renderer.setThreadCount(settings.threads);
     renderer.setTraceAll(workload.traceAll);
     renderer.setSimdTarget(settings.simd);
-    // One thread draws and shows each frame alone, and lends itself to the
-    // copy meanwhile; more show each frame while the others draw the next.
+    const bool overlapped = renderer.threadCount() > 1;
     std::optional<LentCopyThreads> copyThreads;
-    if (renderer.threadCount() == 1) copyThreads.emplace(renderer, window);
+    if (!overlapped) copyThreads.emplace(renderer, window);
     DemoScene scene(images);
-    WorkloadFrames frames(workload, window, renderer, scene, logo, logoPlacement);
+
+    const std::size_t pixelCount = std::size_t{window.width} * window.height;
+    std::vector<std::uint32_t> pictures[2];
+    if (overlapped) {
+        for (auto& picture : pictures) picture.assign(pixelCount, 0);
+    }
 
     BenchmarkMeasurement measurement;
     measurement.threads = renderer.threadCount();
@@ -179,9 +174,11 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
         repetition.frameSeconds.reserve(workload.frames);
         repetition.renderSeconds.reserve(workload.frames);
     }
-    frames.draw(workload.warmUpFrames, nullptr);
+
+    Stage stage{workload, window, logo, logoPlacement, renderer, scene, pictures, pixelCount};
+    drawBenchmarkPass(stage, workload.warmUpFrames, nullptr);
     for (RepetitionTimes& repetition : measurement.repetitions) {
-        frames.draw(workload.frames, &repetition);
+        drawBenchmarkPass(stage, workload.frames, &repetition);
     }
     return measurement;
 }
