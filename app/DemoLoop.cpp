@@ -167,15 +167,11 @@ void DemoLoop::runOverlapped() {
     // have nothing left of the first, instead of waiting for its last rows.
     beginFrame(pictures[0].data(), 0.0);
     beginFrame(pictures[1].data(), 0.0);
-    double lastFinished = 0.0;
     if (options_.stats) finishSeconds_.emplace();
     for (std::int64_t frame = 0;; ++frame) {
         drawing.finish();
-        if (renderSeconds_) renderSeconds_->add(renderer_.lastRenderSeconds());
-        counted_ += renderer_.lastFrameCounters();
         const double finished = secondsNow();
-        if (finishSeconds_ && frame > 0) finishSeconds_->add(finished - lastFinished);
-        lastFinished = finished;
+        noteFinished(finished);
         const double presentAt = even ? schedule.presentAt(finished) : finished;
         // The frame after the next shows about two intervals after this one.
         const double lead = leads ? presentAt + 2.0 * schedule.interval() - finished : 0.0;
@@ -205,16 +201,24 @@ void DemoLoop::runOverlapped() {
         if (ends) {
             // Frames begun but not to be shown.
             drawing.finishAll();
-            // The window shows its last frame once more as it closes, from
-            // its own surface, as after a plain loop.
-            if (window_.pixels != nullptr) {
-                const std::vector<std::uint32_t>& last = pictures[frame % 3];
-                std::copy(last.begin(), last.end(), window_.pixels);
-            }
+            showAgainAsItCloses(pictures[frame % 3]);
             return;
         }
         if (!holds) beginFrame(after, lead);
     }
+}
+
+void DemoLoop::noteFinished(double finishedSeconds) {
+    if (renderSeconds_) renderSeconds_->add(renderer_.lastRenderSeconds());
+    counted_ += renderer_.lastFrameCounters();
+    if (finishSeconds_ && lastFinished_) finishSeconds_->add(finishedSeconds - *lastFinished_);
+    lastFinished_ = finishedSeconds;
+}
+
+void DemoLoop::showAgainAsItCloses(const std::vector<std::uint32_t>& picture) {
+    // The window shows its last frame once more as it closes, from its own
+    // surface, as after a frame drawn into it.
+    if (window_.pixels != nullptr) std::copy(picture.begin(), picture.end(), window_.pixels);
 }
 
 void DemoLoop::runOneAtATime(std::ostream& out, std::ostream& err) {

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ExplorerRun.h"
 #include "app/FramePacer.h"
@@ -49,6 +50,10 @@ public:
 private:
     void runOverlapped();
     void runOneAtATime(std::ostream& out, std::ostream& err);
+    // The overlapped loop's frame just finished: its render time, rays and
+    // completion interval counted.
+    void noteFinished(double finishedSeconds);
+    void showAgainAsItCloses(const std::vector<std::uint32_t>& picture);
     // The explorer's frame before drawing: false when it is not to be drawn,
     // `ends` true when the run ends there.
     bool explorerFrameBegins(std::ostream& out, std::ostream& err, bool& ends);
@@ -87,6 +92,7 @@ private:
     // With --stats, when the overlapped loop's frames were finished, to
     // set beside when they were shown.
     std::optional<FrameTimes> finishSeconds_;
+    std::optional<double> lastFinished_;
     std::int64_t framesShown_ = 0;
     ptc::Clock wall_;
     ptc::Clock renderClock_;
