@@ -12,6 +12,7 @@
 
 #include "kit/DynamicError.h"
 #include "kit/KeyNames.h"
+#include "kit/PictureFit.h"
 
 namespace ptc {
 
@@ -79,6 +80,18 @@ WindowConsole::~WindowConsole() {
 }
 
 void WindowConsole::openBackend(const std::string& title, int width, int height) {
+    startVideo();
+    keyPending_ = false;
+    try {
+        createWindow(title, width, height);
+        createPresentation(width, height);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void WindowConsole::startVideo() {
     const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
     if (!driverChosen && !environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY")) {
         throw DynamicError("cannot open a window: no display available (DISPLAY is not set)" +
@@ -97,73 +110,73 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
         release();
         throw DynamicError("cannot open a window: no display available" + std::string(headlessHint));
     }
-    keyPending_ = false;
-    try {
-        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (settings().fullscreen) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void WindowConsole::createWindow(const std::string& title, int width, int height) {
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings().fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    // A picture larger than the screen's free area gets a window that
+    // fits in it, showing the picture scaled down.
+    int windowWidth = width;
+    int windowHeight = height;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable;
+    if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+        const double scale = std::min(static_cast<double>(usable.w) / width,
+                                      static_cast<double>(usable.h) / height);
+        windowWidth = std::max(1, static_cast<int>(width * scale));
+        windowHeight = std::max(1, static_cast<int>(height * scale));
+        x = usable.x + (usable.w - windowWidth) / 2;
+        y = usable.y + (usable.h - windowHeight) / 2;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), x, y, windowWidth, windowHeight, flags);
+    if (window_ == nullptr) {
+        throwSdlError("cannot create the window");
+    }
+    if (windowWidth != width || windowHeight != height) {
+        std::fprintf(stderr,
+                     "kestonia: the %dx%d picture is larger than the screen: shown scaled "
+                     "to %dx%d\n",
+                     width, height, windowWidth, windowHeight);
+    } else {
+        // The frame the desktop adds is known only once it has framed
+        // the window; with it the window must still fit.
+        fitPending_ = !settings().fullscreen;
+    }
+}
+
+void WindowConsole::createPresentation(int width, int height) {
+    if (!settings().fullscreen && !settings().vsync) {
+        // Shown one to one: no renderer, the frame goes into the window's
+        // surface, and that straight to the display. Otherwise SDL may put a
+        // texture and a renderer behind the surface, which without a
+        // graphics card means software OpenGL, and several extra copies.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window_) == nullptr) {
+            throwSdlError("cannot draw into the window");
         }
-        // A picture larger than the screen's free area gets a window that
-        // fits in it, showing the picture scaled down.
-        int windowWidth = width;
-        int windowHeight = height;
-        int x = SDL_WINDOWPOS_CENTERED;
-        int y = SDL_WINDOWPOS_CENTERED;
-        SDL_Rect usable;
-        if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-            usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
-            const double scale = std::min(static_cast<double>(usable.w) / width,
-                                          static_cast<double>(usable.h) / height);
-            windowWidth = std::max(1, static_cast<int>(width * scale));
-            windowHeight = std::max(1, static_cast<int>(height * scale));
-            x = usable.x + (usable.w - windowWidth) / 2;
-            y = usable.y + (usable.h - windowHeight) / 2;
-        }
-        window_ = SDL_CreateWindow(title.c_str(), x, y, windowWidth, windowHeight, flags);
-        if (window_ == nullptr) {
-            throwSdlError("cannot create the window");
-        }
-        if (windowWidth != width || windowHeight != height) {
-            std::fprintf(stderr,
-                         "kestonia: the %dx%d picture is larger than the screen: shown scaled "
-                         "to %dx%d\n",
-                         width, height, windowWidth, windowHeight);
-        } else {
-            // The frame the desktop adds is known only once it has framed
-            // the window; with it the window must still fit.
-            fitPending_ = !settings().fullscreen;
-        }
-        if (!settings().fullscreen && !settings().vsync) {
-            // Shown one to one: no renderer, the frame goes into the window's
-            // surface, and that straight to the display. Otherwise SDL may put a
-            // texture and a renderer behind the surface, which without a
-            // graphics card means software OpenGL, and several extra copies.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (SDL_GetWindowSurface(window_) == nullptr) {
-                throwSdlError("cannot draw into the window");
-            }
-            return;
-        }
-        // No vertical sync unless asked for: the demo shows how fast frames
-        // can be made, and the display's refresh rate would cap that number.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings().vsync ? "1" : "0");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        renderer_ = SDL_CreateRenderer(window_, -1, settings().vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        if (renderer_ == nullptr) {
-            throwSdlError("cannot create a renderer for the window");
-        }
-        // The logical size keeps the picture's aspect when a full screen scales it.
-        if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) {
-            throwSdlError("cannot set the window's picture size");
-        }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (texture_ == nullptr) {
-            throwSdlError("cannot create the window's texture");
-        }
-    } catch (...) {
-        release();
-        throw;
+        return;
+    }
+    // No vertical sync unless asked for: the demo shows how fast frames
+    // can be made, and the display's refresh rate would cap that number.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings().vsync ? "1" : "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    renderer_ = SDL_CreateRenderer(window_, -1, settings().vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (renderer_ == nullptr) {
+        throwSdlError("cannot create a renderer for the window");
+    }
+    // The logical size keeps the picture's aspect when a full screen scales it.
+    if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) {
+        throwSdlError("cannot set the window's picture size");
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_ == nullptr) {
+        throwSdlError("cannot create the window's texture");
     }
 }
 
@@ -205,16 +218,10 @@ void WindowConsole::presentFitted(const std::uint32_t* frame, int width, int hei
                                   SDL_Surface* surface) {
     // The picture keeps its size and aspect, scaled to fit, centred on black;
     // at a whole multiple each pixel becomes a square of pixels, otherwise
-    // the scaling is linear.
-    const double scale = std::min(static_cast<double>(surface->w) / width,
-                                  static_cast<double>(surface->h) / height);
-    const double whole = std::floor(scale);
-    const bool nearest = whole >= 1.0 && scale - whole < 1e-9;
-    SDL_Rect target;
-    target.w = std::max(1, static_cast<int>(width * scale));
-    target.h = std::max(1, static_cast<int>(height * scale));
-    target.x = (surface->w - target.w) / 2;
-    target.y = (surface->h - target.h) / 2;
+    // the scaling is linear. The surface is in the display's own pixels.
+    const PictureFit fit = fitPicture(width, height, surface->w, surface->h);
+    if (fit.width == 0) return;  // a window with no area shows nothing
+    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(frame), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr) {
@@ -224,7 +231,7 @@ void WindowConsole::presentFitted(const std::uint32_t* frame, int width, int hei
     int drawn = 0;
     if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
         drawn = SDL_BlitScaled(source, nullptr, surface, &target);
-    } else if (nearest) {
+    } else if (fit.nearest) {
         drawn = SDL_SoftStretch(source, nullptr, surface, &target);
     } else {
         drawn = SDL_SoftStretchLinear(source, nullptr, surface, &target);
@@ -248,18 +255,14 @@ void WindowConsole::presentScaled(const std::uint32_t* frame, int width) {
     if (SDL_UpdateTexture(texture_, nullptr, frame, width * 4) != 0) {
         throwSdlError("cannot update the window");
     }
-    // Pixel for pixel squares at a whole multiple, linear between (the
-    // output size is in the display's own pixels, so HiDPI counts).
+    // Pixel for pixel squares at a whole multiple, linear between: the
+    // output size is in the display's own pixels, so a HiDPI display's
+    // doubled drawable shows each pixel as a square of four.
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
-        const int height = Console::height();
-        const double scale = std::min(static_cast<double>(outputWidth) / width,
-                                      static_cast<double>(outputHeight) / height);
-        const double whole = std::floor(scale);
-        SDL_SetTextureScaleMode(texture_, whole >= 1.0 && scale - whole < 1e-9
-                                              ? SDL_ScaleModeNearest
-                                              : SDL_ScaleModeLinear);
+        const PictureFit fit = fitPicture(width, Console::height(), outputWidth, outputHeight);
+        SDL_SetTextureScaleMode(texture_, fit.nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -294,6 +297,8 @@ void WindowConsole::handle(const SDL_Event& event) {
         postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
         break;
     case SDL_MOUSEMOTION:
+        // In the window's points, not the drawable's pixels: a drag turns
+        // the view as far on a HiDPI display as on any other.
         postEvent(Event::motion(event.motion.xrel, event.motion.yrel,
                                 (event.motion.state & SDL_BUTTON_LMASK) != 0));
         break;

@@ -11,7 +11,7 @@ namespace KESTONIA_KERNEL_NS {
 
 namespace {
 
-// The 128-bit target keeps the scalar rules: four registers a record were
+// The 128-bit target keeps the scalar rules: four registers a record are
 // slower than them.
 #if KESTONIA_KERNEL_LANES > 4
 // The others take a record in registers of the same layout every eight
