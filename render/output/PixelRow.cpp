@@ -114,7 +114,13 @@ inline void colorGroup(const SampleRecord* s, const SurfaceColors::Source& surfa
 // operand when the first is NaN, which sends a NaN channel to 0.
 inline vint toneIndices(vfloat channel) {
     const vfloat scaled = channel * vfloat::broadcast(255.0f);
-    return min(max(scaled, vfloat::zero()), vfloat::broadcast(65535.0f)).truncate();
+    const vfloat held = min(max(scaled, vfloat::zero()), vfloat::broadcast(65535.0f));
+#ifdef __EMSCRIPTEN__
+    // Held in 0 .. 65535, where WebAssembly's own conversion gives the same.
+    return {(__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)held.v)};
+#else
+    return held.truncate();
+#endif
 }
 
 // A group's pixels from its reds, greens and blues.
