@@ -413,7 +413,9 @@ fi
 # Instructions per render step on one thread, both programs, under callgrind:
 # only what runs inside the renderer's share of a frame is counted (every
 # ray, sample and pixel; not the copy of the scene made before it), over
-# frames spread over the camera's circle like the rounds'.
+# frames spread over the camera's circle like the rounds'. The pattern names
+# the share's function and not the lambdas inside it, whose names begin the
+# same: entering one of those would toggle the counting off again.
 if [[ -n $baselineBuild && $callgrindFrames -gt 0 ]] && command -v valgrind >/dev/null; then
     instructionsCsv="$out/frame_bench_instructions.csv"
     echo "size,frames,instructions_per_frame,baseline_instructions_per_frame,ratio" >"$instructionsCsv"
@@ -422,7 +424,7 @@ if [[ -n $baselineBuild && $callgrindFrames -gt 0 ]] && command -v valgrind >/de
     instructions() {
         local file=$together/callgrind.out
         valgrind --tool=callgrind --callgrind-out-file="$file" --collect-atstart=no \
-            "--toggle-collect=Renderer::renderShare(*" "$1" --headless --frames "$callgrindFrames" \
+            "--toggle-collect=Renderer::renderShare(*)" "$1" --headless --frames "$callgrindFrames" \
             --time-step "$cgStep" --size "$3" --threads 1 --data "$2" >/dev/null 2>&1 ||
             { echo "frame_bench: callgrind run of $1 at $3 failed" >&2; exit 1; }
         awk -v n="$callgrindFrames" '/^(summary|totals):/ { t = $2 } END {
