@@ -111,6 +111,28 @@ inline bool sameObjects(const Record& a, const First& first, const Others&... ot
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The lanes of `bits` into p, a pair of neighbouring lanes by one 64-bit
+// store and a single lane by one of its own: WebAssembly stores single
+// lanes, where reading the others back to blend them costs more.
+template <unsigned bits>
+inline void storeLanes(vfloat4 a, float* p) {
+    const v128_t v = (v128_t)a.v;
+    if constexpr ((bits & 3u) == 3u) {
+        wasm_v128_store64_lane(p, v, 0);
+    } else {
+        if constexpr ((bits & 1u) != 0) wasm_v128_store32_lane(p, v, 0);
+        if constexpr ((bits & 2u) != 0) wasm_v128_store32_lane(p + 1, v, 1);
+    }
+    if constexpr ((bits & 12u) == 12u) {
+        wasm_v128_store64_lane(p + 2, v, 1);
+    } else {
+        if constexpr ((bits & 4u) != 0) wasm_v128_store32_lane(p + 2, v, 2);
+        if constexpr ((bits & 8u) != 0) wasm_v128_store32_lane(p + 3, v, 3);
+    }
+}
+#endif
+
 // The filled record into `s`: sum(part) x factor in each part's averaged
 // lanes (sum(part) +0 in the others), the first record's objects, and the
 // kept floats left as they are.
@@ -129,7 +151,11 @@ inline void storeFilled(SampleRecord& s, const Record& first, float factor, Sum&
         if constexpr (written == all) {
             filled.store(p + K * lanes);
         } else if constexpr (written != 0) {
+#ifdef __EMSCRIPTEN__
+            storeLanes<written>(filled, p + K * lanes);
+#else
             storeWhere<written>(filled, p + K * lanes);
+#endif
         }
     });
 }
