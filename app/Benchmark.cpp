@@ -59,17 +59,9 @@ std::string sweepTable(const BenchmarkReport& report) {
     return table;
 }
 
-}  // namespace
-
-int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
-    BenchmarkReport report;
-    report.workload = workloadFor(options);
-    report.build = thisBuild();
-    // Read before the first frame: the load of other programs, not this one's.
-    report.machine = describeMachine();
-    report.sweep = options.simdSweep ? "simd" : options.threadSweep ? "threads" : "none";
-    const BenchmarkWorkload& workload = report.workload;
-
+// The runs the options ask for: one, or one per target or thread count of a sweep.
+std::vector<BenchmarkSettings> benchmarkRuns(const Options& options,
+                                             const BenchmarkReport& report) {
     std::vector<BenchmarkSettings> runs;
     const SimdTarget chosen = options.simd ? *options.simd : widestSimdTarget();
     if (options.simdSweep) {
@@ -83,23 +75,13 @@ int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
     } else {
         runs.push_back({threadCount(options), chosen, options.dataDir, options.textScale});
     }
+    return runs;
+}
 
-    // The lines for people go where the report does not.
-    const bool reportToStdout = options.benchmarkFormat != "text" && !options.benchmarkOutput;
-    std::ostream& lines = reportToStdout ? err : out;
-    for (const BenchmarkSettings& settings : runs) {
-        const std::optional<BenchmarkMeasurement> measurement =
-            measureBenchmark(workload, settings, err);
-        if (!measurement) return 1;
-        report.runs.push_back(summariseBenchmark(workload, *measurement,
-                                                 workload.expectedChecksum, report.build,
-                                                 report.machine));
-        lines << benchmarkSummaryLine(workload, report.runs.back()) << '\n' << std::flush;
-    }
-    if (report.sweep != "none") lines << sweepTable(report) << std::flush;
-
-    // The verdict: every run's pictures the expected ones, and one checksum
-    // for every run of a sweep; one line when not.
+// The verdict: every run's pictures the expected ones, and one checksum for
+// every run of a sweep; what is wrong when not, empty when valid.
+std::string checksumProblem(const BenchmarkReport& report) {
+    const BenchmarkWorkload& workload = report.workload;
     std::string problem;
     for (const BenchmarkResult& run : report.runs) {
         if (run.status != ChecksumStatus::Invalid || !problem.empty()) continue;
@@ -124,27 +106,60 @@ int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
                 " " + checksumText(run.checksum);
     }
     if (problem.empty() && !runsAgree) problem = "the checksums differ (" + each + ")";
+    return problem;
+}
+
+// The whole result as JSON or CSV, on stdout or into --output's file. False
+// after one line when the file cannot be written.
+bool writeReport(const Options& options, const BenchmarkReport& report, std::ostream& out,
+                 std::ostream& err) {
+    const std::string document =
+        options.benchmarkFormat == "json" ? benchmarkJson(report) : benchmarkCsv(report);
+    if (!options.benchmarkOutput) {
+        out << document << std::flush;
+        return true;
+    }
+    std::string error;
+    if (!writeOutputFile(*options.benchmarkOutput, document, error)) {
+        err << "kestonia: cannot write '" << options.benchmarkOutput->string() << "': " << error
+            << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
+    BenchmarkReport report;
+    report.workload = workloadFor(options);
+    report.build = thisBuild();
+    // Read before the first frame: the load of other programs, not this one's.
+    report.machine = describeMachine();
+    report.sweep = options.simdSweep ? "simd" : options.threadSweep ? "threads" : "none";
+    const BenchmarkWorkload& workload = report.workload;
+
+    // The lines for people go where the report does not.
+    const bool reportToStdout = options.benchmarkFormat != "text" && !options.benchmarkOutput;
+    std::ostream& lines = reportToStdout ? err : out;
+    for (const BenchmarkSettings& settings : benchmarkRuns(options, report)) {
+        const std::optional<BenchmarkMeasurement> measurement =
+            measureBenchmark(workload, settings, err);
+        if (!measurement) return 1;
+        report.runs.push_back(summariseBenchmark(workload, *measurement,
+                                                 workload.expectedChecksum, report.build,
+                                                 report.machine));
+        lines << benchmarkSummaryLine(workload, report.runs.back()) << '\n' << std::flush;
+    }
+    if (report.sweep != "none") lines << sweepTable(report) << std::flush;
+
     int exitCode = 0;
-    if (!problem.empty()) {
+    if (const std::string problem = checksumProblem(report); !problem.empty()) {
         report.valid = false;
         err << "kestonia: benchmark " << workload.name << ": " << problem
             << ": the pictures are not the ones this program draws, the result is invalid\n";
         exitCode = benchmarkInvalidExitCode;
     }
-
-    if (options.benchmarkFormat != "text") {
-        const std::string document =
-            options.benchmarkFormat == "json" ? benchmarkJson(report) : benchmarkCsv(report);
-        if (options.benchmarkOutput) {
-            std::string error;
-            if (!writeOutputFile(*options.benchmarkOutput, document, error)) {
-                err << "kestonia: cannot write '" << options.benchmarkOutput->string()
-                    << "': " << error << '\n';
-                return 1;
-            }
-        } else {
-            out << document << std::flush;
-        }
-    }
+    if (options.benchmarkFormat != "text" && !writeReport(options, report, out, err)) return 1;
     return exitCode;
 }

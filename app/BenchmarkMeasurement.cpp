@@ -5,10 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DataSearch.h"
-#include "app/FrameChecksum.h"
 #include "app/DemoScene.h"
+#include "app/FrameChecksum.h"
 #include "app/LentCopyThreads.h"
 #include "display/DisplayWindow.h"
 #include "display/Image.h"
@@ -21,6 +22,105 @@ using Steady = std::chrono::steady_clock;
 
 double secondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// What every pass through the flight draws with, set up once as the demo's.
+struct Stage {
+    const BenchmarkWorkload& workload;
+    DisplayWindow& window;
+    const Image& logo;
+    LogoPlacement logoPlacement;
+    Renderer& renderer;
+    DemoScene& scene;
+    // The two pictures of frames under way, with more than one thread.
+    std::vector<std::uint32_t> (&pictures)[2];
+    std::size_t pixelCount;
+};
+
+// One pass from the flight's start; a measured one (`into`) times its frames
+// and adds each picture, as rendered, to its checksum.
+struct Pass {
+    explicit Pass(RepetitionTimes* into) : into(into), start(Steady::now()), last(start) {}
+    RepetitionTimes* into;
+    FrameChecksum checksum;
+    Steady::time_point start;
+    Steady::time_point last;
+};
+
+// Frame n of the flight, as the fixed clock's n-th reading places it.
+void animate(Stage& stage, std::uint32_t n) {
+    const double time =
+        stage.workload.startTime + static_cast<double>(n) * stage.workload.timeStep;
+    stage.scene.animate(stage.renderer, DemoScene::animationTime(time));
+}
+
+// The rest of the demo's frame once its picture is rendered: the checksum,
+// the logo, the frame-rate text and the presentation. In the browser the
+// presentation hands the page its turn, so this and the draw functions that
+// call it are named in web/asyncify-only.json.
+void showBenchmarkFrame(Stage& stage, Pass& pass, std::uint32_t* picture) {
+    if (pass.into) {
+        pass.into->renderSeconds.push_back(stage.renderer.lastRenderSeconds());
+        pass.into->rays += stage.renderer.lastFrameCounters();
+        pass.checksum.add(picture, stage.pixelCount);
+    }
+    stage.window.pixels = picture;
+    drawLogo(stage.logo, stage.logoPlacement, stage.window.pixels, stage.window.width);
+    stage.window.update();
+    const Steady::time_point now = Steady::now();
+    if (pass.into) pass.into->frameSeconds.push_back(secondsBetween(pass.last, now));
+    pass.last = now;
+}
+
+// Each frame shown while the threads draw the next two, as the demo does.
+void drawBenchmarkOverlapped(Stage& stage, Pass& pass, std::uint32_t count) {
+    // Frames under way are finished before anything they read can go, also
+    // when the loop is left by an exception.
+    struct InFlight {
+        Renderer& renderer;
+        int frames = 0;
+        ~InFlight() {
+            while (frames-- > 0) renderer.finishRender();
+        }
+    } inFlight{stage.renderer};
+    std::uint32_t begun = 0;
+    auto begin = [&](std::vector<std::uint32_t>& picture) {
+        animate(stage, begun++);
+        stage.renderer.beginRender(stage.scene.root(), stage.scene.lightList(), picture.data());
+        ++inFlight.frames;
+    };
+    begin(stage.pictures[0]);
+    if (count > 1) begin(stage.pictures[1]);
+    for (std::uint32_t n = 0; n < count; ++n) {
+        --inFlight.frames;
+        stage.renderer.finishRender();
+        std::vector<std::uint32_t>& picture = stage.pictures[n % 2];
+        showBenchmarkFrame(stage, pass, picture.data());
+        if (begun < count) begin(picture);
+    }
+}
+
+void drawBenchmarkOneAtATime(Stage& stage, Pass& pass, std::uint32_t count) {
+    for (std::uint32_t n = 0; n < count; ++n) {
+        animate(stage, n);
+        stage.renderer.render(stage.scene.root(), stage.scene.lightList(), stage.window.pixels);
+        showBenchmarkFrame(stage, pass, stage.window.pixels);
+    }
+}
+
+// Draws `count` frames from the flight's start into `into`, or, without it,
+// as a warm-up that records nothing.
+void drawBenchmarkPass(Stage& stage, std::uint32_t count, RepetitionTimes* into) {
+    Pass pass(into);
+    if (stage.renderer.threadCount() > 1) {
+        drawBenchmarkOverlapped(stage, pass, count);
+    } else {
+        drawBenchmarkOneAtATime(stage, pass, count);
+    }
+    if (into) {
+        into->totalSeconds = secondsBetween(pass.start, pass.last);
+        into->checksum = pass.checksum.value();
+    }
 }
 
 }  // namespace
@@ -75,71 +175,10 @@ std::optional<BenchmarkMeasurement> measureBenchmark(const BenchmarkWorkload& wo
         repetition.renderSeconds.reserve(workload.frames);
     }
 
-    // Frame n of the flight, as the fixed clock's n-th reading places it.
-    auto animate = [&](std::uint32_t n) {
-        const double time = workload.startTime + static_cast<double>(n) * workload.timeStep;
-        scene.animate(renderer, DemoScene::animationTime(time));
-    };
-    // Draws `count` frames from the flight's start; with `into`, times them
-    // and adds each picture, as rendered, to its checksum.
-    auto drawFrames = [&](std::uint32_t count, RepetitionTimes* into) {
-        FrameChecksum checksum;
-        Steady::time_point last = Steady::now();
-        const Steady::time_point start = last;
-        auto shown = [&](std::uint32_t* picture) {
-            if (into) {
-                into->renderSeconds.push_back(renderer.lastRenderSeconds());
-                into->rays += renderer.lastFrameCounters();
-                checksum.add(picture, pixelCount);
-            }
-            window.pixels = picture;
-            drawLogo(logo, logoPlacement, window.pixels, window.width);
-            window.update();
-            const Steady::time_point now = Steady::now();
-            if (into) into->frameSeconds.push_back(secondsBetween(last, now));
-            last = now;
-        };
-        if (overlapped) {
-            // Frames under way are finished before anything they read can
-            // go, also when the loop is left by an exception.
-            struct InFlight {
-                Renderer& renderer;
-                int frames = 0;
-                ~InFlight() {
-                    while (frames-- > 0) renderer.finishRender();
-                }
-            } inFlight{renderer};
-            std::uint32_t begun = 0;
-            auto begin = [&](std::vector<std::uint32_t>& picture) {
-                animate(begun++);
-                renderer.beginRender(scene.root(), scene.lightList(), picture.data());
-                ++inFlight.frames;
-            };
-            begin(pictures[0]);
-            if (count > 1) begin(pictures[1]);
-            for (std::uint32_t n = 0; n < count; ++n) {
-                --inFlight.frames;
-                renderer.finishRender();
-                std::vector<std::uint32_t>& picture = pictures[n % 2];
-                shown(picture.data());
-                if (begun < count) begin(picture);
-            }
-        } else {
-            for (std::uint32_t n = 0; n < count; ++n) {
-                animate(n);
-                renderer.render(scene.root(), scene.lightList(), window.pixels);
-                shown(window.pixels);
-            }
-        }
-        if (into) {
-            into->totalSeconds = secondsBetween(start, last);
-            into->checksum = checksum.value();
-        }
-    };
-
-    drawFrames(workload.warmUpFrames, nullptr);
+    Stage stage{workload, window, logo, logoPlacement, renderer, scene, pictures, pixelCount};
+    drawBenchmarkPass(stage, workload.warmUpFrames, nullptr);
     for (RepetitionTimes& repetition : measurement.repetitions) {
-        drawFrames(workload.frames, &repetition);
+        drawBenchmarkPass(stage, workload.frames, &repetition);
     }
     return measurement;
 }

@@ -6,8 +6,8 @@
 
 #include "app/DataSearch.h"
 #include "core/RoundedMaths.h"
-#include "material/BumpMap.h"
 #include "material/BumpedTexture.h"
+#include "material/BumpMap.h"
 #include "material/Material.h"
 #include "material/Texture.h"
 #include "render/frame/Renderer.h"

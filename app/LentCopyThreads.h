@@ -7,7 +7,7 @@
 
 // The renderer's threads, lent to the window's console to copy each frame in
 // for as long as this lives: they wait between frames anyway, and with many
-// of them the copy on the main thread alone was a tenth of a frame.
+// of them the copy on the main thread alone would be a tenth of a frame.
 class LentCopyThreads final : public ptc::CopyThreads {
 public:
     LentCopyThreads(Renderer& renderer, DisplayWindow& window)

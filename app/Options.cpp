@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +21,8 @@
 #include "app/HelpFormatter.h"
 #include "app/InputScript.h"
 #include "app/OutputFile.h"
-#include "app/VideoFormat.h"
 #include "app/SimdOption.h"
+#include "app/VideoFormat.h"
 #include "kit/Console.h"
 #include "render/frame/Renderer.h"
 
@@ -452,28 +452,40 @@ std::optional<std::int64_t> frameLimit(const Options& options) {
     return std::nullopt;
 }
 
-CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                             std::ostream& err) {
-    Options options;
+namespace {
+
+// The options as written, before they are checked against each other and
+// turned into Options; the pointers say whether an option was given at all.
+struct GivenOptions {
     std::string size;
     std::string screenshot;
     std::string dataDir;
     std::string view;
     std::string inputFile;
     std::string record;
+    std::string threads;
+    std::string simd = "auto";
+    std::string benchmark;
+    std::string format;
+    std::string output;
+    std::string expectChecksum;
+    std::string camera;
+    std::string overlay;
     std::int64_t frames = 0;
     double timeStep = 0.0;
+    std::uint32_t maxFps = 0;
+    CLI::Option* framesOption = nullptr;
+    CLI::Option* stepOption = nullptr;
+    CLI::Option* inputOption = nullptr;
+    CLI::Option* benchmarkOption = nullptr;
+    CLI::Option* outputOption = nullptr;
+    CLI::Option* cameraOption = nullptr;
+    CLI::Option* maxFpsOption = nullptr;
+};
 
-    CLI::App app("Kestonia I: a real-time ray-tracing demo. Runs until a key is pressed.",
-                 "kestonia");
-    app.set_version_flag("--version", std::string("kestonia ") + KESTONIA_VERSION);
-    // A repeated option takes its last value, so a wrapper's defaults can be
-    // overridden by appending (make run ARGS="--frames 300").
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.formatter(std::make_shared<HelpFormatter>());
-    app.footer(keysHelpText());
-
-    app.add_option("--size", size,
+// Where the picture goes, how long the run lasts and what drives its clock.
+void addRunOptions(CLI::App& app, Options& options, GivenOptions& given) {
+    app.add_option("--size", given.size,
                    "Window size in pixels, each side 1 to " + std::to_string(maxPictureSide) +
                        " (default: " + std::to_string(ptc::Console::defaultWidth) + "x" +
                        std::to_string(ptc::Console::defaultHeight) +
@@ -484,8 +496,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     auto* fullscreen = app.add_flag("--fullscreen", options.fullscreen,
                                     "Show the picture scaled to the whole screen")
                            ->disable_flag_override();
-    auto* framesOption =
-        app.add_option("--frames", frames,
+    given.framesOption =
+        app.add_option("--frames", given.frames,
                        "End after N frames (1 to " + std::to_string(maxFrames) +
                            "), as if a key had been pressed")
             ->type_name("N")
@@ -497,8 +509,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->excludes(fullscreen);
     // The clock limits are too wide for to_string; the help states them as written.
     static_assert(maxTimeStep == 1e20 && maxStartTime == 1e9);
-    auto* step =
-        app.add_option("--time-step", timeStep,
+    given.stepOption =
+        app.add_option("--time-step", given.timeStep,
                        "Drive the animation by a fixed clock advancing S seconds per frame, "
                        "0 to 1e20 (0: a still picture)")
             ->type_name("S")
@@ -510,19 +522,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->check(validator([](std::string& text) {
             return checkClockValue(text, -maxStartTime, maxStartTime, "-1e9 to 1e9");
         }))
-        ->needs(step);
-    app.add_option("--screenshot", screenshot,
+        ->needs(given.stepOption);
+    app.add_option("--screenshot", given.screenshot,
                    "Write the last presented frame to FILE as a PNG image")
         ->type_name("FILE.png")
         ->check(validator(checkPngFile));
-    app.add_option("--record", record,
+    app.add_option("--record", given.record,
                    "Also write every presented frame into a video, H.264 in FILE.mp4 or VP9 in "
                    "FILE.webm, at the fixed clock's rate (1 / --time-step, which may be 0.001 "
                    "to 10 s or 0) or 30 frames per second; made under a temporary name beside "
                    "FILE and renamed when complete")
         ->type_name("FILE")
         ->check(validator(checkVideoFile));
-    app.add_option("--data", dataDir,
+    app.add_option("--data", given.dataDir,
                    "The one readable folder the image files are read from. Without it each "
                    "image is looked for in the working directory, then in the program's own "
                    "data folder: share/kestonia beside the folder of an installed program "
@@ -531,8 +543,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                    "and its fallback")
         ->type_name("DIR")
         ->check(validator(checkDirectory));
-    std::string threads;
-    app.add_option("--threads", threads,
+}
+
+// How the renderer works and what the run shows of it.
+void addRendererOptions(CLI::App& app, Options& options, GivenOptions& given) {
+    app.add_option("--threads", given.threads,
                    "Threads that share each frame, 0 to " + std::to_string(maxThreads) +
                        " (default 0: one per hardware thread); more threads than cores work "
                        "but only take turns. With --benchmark, sweep: 1, 2, 4, ... and every "
@@ -555,8 +570,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        ", to keep it readable where the picture is shown scaled down")
         ->type_name("N")
         ->check(validator(checkTextScale));
-    std::string simd = "auto";
-    app.add_option("--simd", simd,
+    app.add_option("--simd", given.simd,
                    "Vector instructions of the renderer: auto (default: the widest this "
                    "processor has), sse2, avx2 or avx512; the picture is the same for each. "
                    "With --benchmark, all: each target this processor has")
@@ -569,7 +583,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "Fly the camera with the keys and the mouse, pause and step the clock, switch "
                  "the renderer's modes and views (h in the window lists the keys)")
         ->disable_flag_override();
-    app.add_option("--view", view,
+    app.add_option("--view", given.view,
                    "What the window shows: picture (default), samples (how each pixel was "
                    "obtained) or difference (against tracing every pixel)")
         ->type_name("NAME")
@@ -578,18 +592,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                          : "expected picture, samples or difference, got '" +
                                                text + "'";
         }));
-    auto* input = app.add_option("--input", inputFile,
-                                 "Replay the input events in FILE (one a line: FRAME down KEY, "
-                                 "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
-                      ->type_name("FILE");
+    given.inputOption = app.add_option("--input", given.inputFile,
+                                       "Replay the input events in FILE (one a line: FRAME down KEY, "
+                                       "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
+                            ->type_name("FILE");
+}
 
-    // The benchmark: a fixed workload measured, checked and reported.
-    std::string benchmark;
-    std::string format;
-    std::string output;
-    std::string expectChecksum;
-    auto* benchmarkOption =
-        app.add_option("--benchmark", benchmark,
+// The benchmark: a fixed workload measured, checked and reported.
+void addBenchmarkOptions(CLI::App& app, GivenOptions& given) {
+    given.benchmarkOption =
+        app.add_option("--benchmark", given.benchmark,
                        "Measure the demo's flight offscreen and exit: NAME is 640x480, "
                        "1920x1080 (default) or 3840x2160; --threads, --simd, --trace-all and "
                        "--size apply (the last two make a workload of their own). Prints one "
@@ -600,7 +612,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             ->check(validator([](std::string& text) {
                 return text.empty() ? std::string() : benchmarkWorkloadProblem(text);
             }));
-    app.add_option("--format", format,
+    app.add_option("--format", given.format,
                    "With --benchmark, also write the whole result, with the machine and the "
                    "program, as json or csv (to stdout, the summary line then to stderr)")
         ->type_name("FORMAT")
@@ -609,13 +621,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        ? std::string()
                        : "expected json or csv, got " + echoed(text);
         }));
-    auto* outputOption =
-        app.add_option("--output", output,
+    given.outputOption =
+        app.add_option("--output", given.output,
                        "With --format, write the result to FILE instead of stdout (under a "
                        "temporary name beside it, renamed when complete)")
             ->type_name("FILE")
             ->check(validator([](std::string& text) { return OutputFile::targetProblem(text); }));
-    app.add_option("--expect-checksum", expectChecksum,
+    app.add_option("--expect-checksum", given.expectChecksum,
                    "With --benchmark, the checksum the pictures must give (16 hex digits) "
                    "instead of the program's own, e.g. one from another machine for a --size "
                    "workload")
@@ -625,10 +637,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             return parseChecksum(text, value) ? std::string()
                                               : "expected 16 hex digits, got " + echoed(text);
         }));
-    // What a person using the demo sets for a view of their own.
-    std::string camera;
-    auto* cameraOption =
-        app.add_option("--camera", camera,
+}
+
+// What a person using the demo sets for a view of their own.
+void addViewOptions(CLI::App& app, Options& options, GivenOptions& given) {
+    given.cameraOption =
+        app.add_option("--camera", given.camera,
                        "Start the explorer at this camera, or hold the plain demo's camera "
                        "there: X,Y,Z in the room's units (X and Y -248 to 248, Z 8 to 248), "
                        "YAW and PITCH in degrees (0 looks along +x, 90 along +y; PITCH -85 "
@@ -638,8 +652,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                 std::string problem;
                 return parseCameraPlacement(text, problem) ? std::string() : problem;
             }));
-    std::string overlay;
-    app.add_option("--overlay", overlay,
+    app.add_option("--overlay", given.overlay,
                    "What is drawn over the picture, in the window, p, --screenshot and "
                    "--record: all (default: the frame rate and the logo), rate (the frame "
                    "rate alone) or none (the render alone)")
@@ -649,9 +662,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        ? std::string()
                        : "expected all, rate or none, got '" + text + "'";
         }));
-    std::uint32_t maxFps = 0;
-    auto* maxFpsOption =
-        app.add_option("--max-fps", maxFps,
+    given.maxFpsOption =
+        app.add_option("--max-fps", given.maxFps,
                        "Present at most N frames a second, 0 to " +
                            std::to_string(maxFramesPerSecondCap) +
                            " (0: no cap; in a window it also lets the fixed clock run as fast "
@@ -679,7 +691,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        : "expected a whole number from 1 to " + std::to_string(maxSupersample) +
                              ", got '" + text + "'";
         }));
+}
 
+// CLI11's own verdict: the exit code when the run ends here (help, version,
+// or a value the validators refuse), nothing when it goes on.
+std::optional<int> parseArguments(CLI::App& app, int argc, const char* const* argv,
+                                  std::ostream& out, std::ostream& err) {
     try {
         if (const std::string problem = emptyValueProblem(argc, argv); !problem.empty()) {
             throw CLI::ValidationError(problem);
@@ -687,153 +704,217 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
-        return {std::nullopt, 0};
+        return 0;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
-        return {std::nullopt, 0};
+        return 0;
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << '\n';
-        return {std::nullopt, 0};
+        return 0;
     } catch (const CLI::ParseError& error) {
         err << "kestonia: " << plainParseMessage(oneLine(error.what())) << " (see kestonia --help)\n";
-        return {std::nullopt, 2};
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// The benchmark's workload fixes the frames, the clock and what is drawn, so
+// the options that set them are refused beside it. False after the one line.
+bool takeBenchmark(const GivenOptions& given, Options& options, std::ostream& err) {
+    const std::pair<bool, const char*> excluded[] = {
+        {given.framesOption->count() > 0, "--frames"},
+        {given.stepOption->count() > 0, "--time-step"},
+        {!given.screenshot.empty(), "--screenshot"},
+        {!given.record.empty(), "--record"},
+        {options.explore, "--explore"},
+        {!given.view.empty(), "--view"},
+        {given.inputOption->count() > 0, "--input"},
+        {options.fullscreen, "--fullscreen"},
+        {options.stats, "--stats"},
+        {given.cameraOption->count() > 0, "--camera"},
+        {options.supersample != 1, "--supersample"},
+        {given.maxFpsOption->count() > 0, "--max-fps"},
+        {options.vsync, "--vsync"},
+        {!given.overlay.empty(), "--overlay"},
+    };
+    for (const auto& [isGiven, name] : excluded) {
+        if (!isGiven) continue;
+        err << "kestonia: --benchmark cannot be combined with " << name
+            << " (the workload fixes its frames, clock and picture) (see kestonia --help)\n";
+        return false;
+    }
+    if (options.simdSweep && options.threadSweep) {
+        err << "kestonia: --simd all and --threads sweep cannot be combined (see kestonia "
+               "--help)\n";
+        return false;
+    }
+    if (given.outputOption->count() > 0 && given.format.empty()) {
+        err << "kestonia: --output needs --format json or csv (see kestonia --help)\n";
+        return false;
+    }
+    options.benchmark = given.benchmark;
+    options.headless = true;
+    if (!given.format.empty()) options.benchmarkFormat = given.format;
+    if (!given.output.empty()) options.benchmarkOutput = given.output;
+    if (!given.expectChecksum.empty()) {
+        std::uint64_t value = 0;
+        parseChecksum(given.expectChecksum, value);
+        options.expectChecksum = value;
+    }
+    if (given.size.empty()) {
+        const BenchmarkWorkload workload = *benchmarkWorkloadNamed(
+            given.benchmark.empty() ? std::string(defaultBenchmarkWorkload) : given.benchmark);
+        const std::string problem =
+            pictureSizeProblem(workload.width, workload.height, threadCount(options),
+                               PictureExtras{.headless = true}, machineMemoryBytes());
+        if (!problem.empty()) {
+            err << "kestonia: --benchmark: " << problem << " (see kestonia --help)\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The options that only mean something to the benchmark. False after the
+// one line naming the first of them given without it.
+bool noBenchmarkOnlyOptions(const GivenOptions& given, const Options& options,
+                            std::ostream& err) {
+    const std::pair<bool, const char*> needed[] = {
+        {options.simdSweep, "--simd all"},
+        {options.threadSweep, "--threads sweep"},
+        {given.outputOption->count() > 0, "--output"},
+        {!given.format.empty(), "--format"},
+        {!given.expectChecksum.empty(), "--expect-checksum"},
+    };
+    for (const auto& [isGiven, name] : needed) {
+        if (!isGiven) continue;
+        err << "kestonia: " << name << " needs --benchmark (see kestonia --help)\n";
+        return false;
+    }
+    return true;
+}
+
+// The size against the memory of the machine (or its control group), with
+// everything else the run will keep at that size. False after the one line.
+bool takeSize(const GivenOptions& given, Options& options, std::ostream& err) {
+    // The validator has bounded both sides, so they fit the window's type.
+    const SizeText parsed = *readSize(given.size);
+    const bool views = options.explore || (!given.view.empty() && given.view != "picture");
+    const MemoryLimit limit = memoryLimit();
+    const std::string problem =
+        pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
+                           PictureExtras{.headless = options.headless,
+                                         .screenshot = !given.screenshot.empty(),
+                                         .views = views,
+                                         .record = !given.record.empty(),
+                                         .container = videoContainerFor(given.record).value_or(
+                                             VideoContainer::Mp4),
+                                         .supersample = options.supersample > 1 ||
+                                                        options.explore},
+                           limit.bytes, limit.ofGroup);
+    if (!problem.empty()) {
+        err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
+        return false;
+    }
+    options.width = static_cast<std::int32_t>(parsed.width);
+    options.height = static_cast<std::int32_t>(parsed.height);
+    return true;
+}
+
+// The script is read whole now, so that a bad line ends the run before
+// anything opens. False after the one line.
+bool takeInputScript(const GivenOptions& given, Options& options, std::ostream& err) {
+    std::string problem;
+    std::optional<std::vector<ptc::ScriptedEvent>> script =
+        readInputScript(given.inputFile, problem);
+    if (!script) {
+        err << "kestonia: --input: '" << oneLine(given.inputFile) << "' " << problem
+            << " (see kestonia --help)\n";
+        return false;
+    }
+    options.inputScript = std::move(*script);
+    return true;
+}
+
+// A video needs a clock it can give a frame rate, and a file of its own.
+// False after the one line.
+bool takeRecording(const GivenOptions& given, Options& options, std::ostream& err) {
+    const std::string problem = videoClockProblem(options.timeStep);
+    if (!problem.empty()) {
+        err << "kestonia: --record: " << problem << " (see kestonia --help)\n";
+        return false;
+    }
+    if (!given.screenshot.empty() && sameOutputFile(given.record, given.screenshot)) {
+        err << "kestonia: --record and --screenshot name the same file ('"
+            << oneLine(given.record) << "', '" << oneLine(given.screenshot)
+            << "') (see kestonia --help)\n";
+        return false;
+    }
+    options.record = given.record;
+    return true;
+}
+
+// The options that need no check beyond their validators.
+void takePlainOptions(const GivenOptions& given, Options& options) {
+    if (given.framesOption->count() > 0) options.frames = given.frames;
+    if (given.stepOption->count() > 0) options.timeStep = given.timeStep;
+    if (!given.screenshot.empty()) options.screenshot = given.screenshot;
+    if (!given.dataDir.empty()) options.dataDir = given.dataDir;
+    if (!given.view.empty()) options.view = *renderViewNamed(given.view);
+}
+
+void takeViewOptions(const GivenOptions& given, Options& options) {
+    options.simd = options.simdSweep ? std::nullopt : simdOptionTarget(given.simd);
+    if (given.cameraOption->count() > 0) {
+        std::string problem;
+        options.camera = parseCameraPlacement(given.camera, problem);
+    }
+    if (given.overlay == "rate") options.overlay = Overlay::Rate;
+    if (given.overlay == "none") options.overlay = Overlay::None;
+    if (given.maxFpsOption->count() > 0) options.maxFps = given.maxFps;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                             std::ostream& err) {
+    Options options;
+    GivenOptions given;
+
+    CLI::App app("Kestonia I: a real-time ray-tracing demo. Runs until a key is pressed.",
+                 "kestonia");
+    app.set_version_flag("--version", std::string("kestonia ") + KESTONIA_VERSION);
+    // A repeated option takes its last value, so a wrapper's defaults can be
+    // overridden by appending (make run ARGS="--frames 300").
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(keysHelpText());
+    addRunOptions(app, options, given);
+    addRendererOptions(app, options, given);
+    addBenchmarkOptions(app, given);
+    addViewOptions(app, options, given);
+
+    if (const std::optional<int> exitCode = parseArguments(app, argc, argv, out, err)) {
+        return {std::nullopt, *exitCode};
     }
 
-    if (threads == "sweep") {
+    if (given.threads == "sweep") {
         options.threadSweep = true;
-    } else if (!threads.empty()) {
-        options.threads = static_cast<std::uint32_t>(*wholeNumber(threads));
+    } else if (!given.threads.empty()) {
+        options.threads = static_cast<std::uint32_t>(*wholeNumber(given.threads));
     }
-    options.simdSweep = simd == "all";
-    if (benchmarkOption->count() > 0) {
-        // The workload fixes the frames, the clock and what is drawn.
-        const std::pair<bool, const char*> excluded[] = {
-            {framesOption->count() > 0, "--frames"},   {step->count() > 0, "--time-step"},
-            {!screenshot.empty(), "--screenshot"},     {!record.empty(), "--record"},
-            {options.explore, "--explore"},            {!view.empty(), "--view"},
-            {input->count() > 0, "--input"},           {options.fullscreen, "--fullscreen"},
-            {options.stats, "--stats"},                {cameraOption->count() > 0, "--camera"},
-            {options.supersample != 1, "--supersample"}, {maxFpsOption->count() > 0, "--max-fps"},
-            {options.vsync, "--vsync"},                {!overlay.empty(), "--overlay"},
-        };
-        for (const auto& [given, name] : excluded) {
-            if (!given) continue;
-            err << "kestonia: --benchmark cannot be combined with " << name
-                << " (the workload fixes its frames, clock and picture) (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
-        if (options.simdSweep && options.threadSweep) {
-            err << "kestonia: --simd all and --threads sweep cannot be combined (see kestonia "
-                   "--help)\n";
-            return {std::nullopt, 2};
-        }
-        if (outputOption->count() > 0 && format.empty()) {
-            err << "kestonia: --output needs --format json or csv (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
-        options.benchmark = benchmark;
-        options.headless = true;
-        if (!format.empty()) options.benchmarkFormat = format;
-        if (!output.empty()) options.benchmarkOutput = output;
-        if (!expectChecksum.empty()) {
-            std::uint64_t value = 0;
-            parseChecksum(expectChecksum, value);
-            options.expectChecksum = value;
-        }
-        if (size.empty()) {
-            const BenchmarkWorkload workload = *benchmarkWorkloadNamed(
-                benchmark.empty() ? std::string(defaultBenchmarkWorkload) : benchmark);
-            const std::string problem =
-                pictureSizeProblem(workload.width, workload.height, threadCount(options),
-                                   PictureExtras{.headless = true}, machineMemoryBytes());
-            if (!problem.empty()) {
-                err << "kestonia: --benchmark: " << problem << " (see kestonia --help)\n";
-                return {std::nullopt, 2};
-            }
-        }
-    } else {
-        const std::pair<bool, const char*> needed[] = {
-            {options.simdSweep, "--simd all"},
-            {options.threadSweep, "--threads sweep"},
-            {outputOption->count() > 0, "--output"},
-            {!format.empty(), "--format"},
-            {!expectChecksum.empty(), "--expect-checksum"},
-        };
-        for (const auto& [given, name] : needed) {
-            if (!given) continue;
-            err << "kestonia: " << name << " needs --benchmark (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
+    options.simdSweep = given.simd == "all";
+    const bool benchmarkGiven = given.benchmarkOption->count() > 0;
+    if (benchmarkGiven ? !takeBenchmark(given, options, err)
+                       : !noBenchmarkOnlyOptions(given, options, err)) {
+        return {std::nullopt, 2};
     }
-    if (!size.empty()) {
-        // The validator has bounded both sides, so they fit the window's type.
-        const SizeText parsed = *readSize(size);
-        const bool views = options.explore || (!view.empty() && view != "picture");
-        const MemoryLimit limit = memoryLimit();
-        const std::string problem =
-            pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
-                               PictureExtras{.headless = options.headless,
-                                             .screenshot = !screenshot.empty(),
-                                             .views = views,
-                                             .record = !record.empty(),
-                                             .container = videoContainerFor(record).value_or(
-                                                 VideoContainer::Mp4),
-                                             .supersample = options.supersample > 1 ||
-                                                            options.explore},
-                               limit.bytes, limit.ofGroup);
-        if (!problem.empty()) {
-            err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
-        options.width = static_cast<std::int32_t>(parsed.width);
-        options.height = static_cast<std::int32_t>(parsed.height);
+    if (!given.size.empty() && !takeSize(given, options, err)) return {std::nullopt, 2};
+    takePlainOptions(given, options);
+    if (given.inputOption->count() > 0 && !takeInputScript(given, options, err)) {
+        return {std::nullopt, 2};
     }
-    if (framesOption->count() > 0) {
-        options.frames = frames;
-    }
-    if (step->count() > 0) {
-        options.timeStep = timeStep;
-    }
-    if (!screenshot.empty()) {
-        options.screenshot = screenshot;
-    }
-    if (!dataDir.empty()) {
-        options.dataDir = dataDir;
-    }
-    if (!view.empty()) {
-        options.view = *renderViewNamed(view);
-    }
-    if (input->count() > 0) {
-        std::string problem;
-        std::optional<std::vector<ptc::ScriptedEvent>> script =
-            readInputScript(inputFile, problem);
-        if (!script) {
-            err << "kestonia: --input: '" << oneLine(inputFile) << "' " << problem
-                << " (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
-        options.inputScript = std::move(*script);
-    }
-    if (!record.empty()) {
-        const std::string problem = videoClockProblem(options.timeStep);
-        if (!problem.empty()) {
-            err << "kestonia: --record: " << problem << " (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
-        if (!screenshot.empty() && sameOutputFile(record, screenshot)) {
-            err << "kestonia: --record and --screenshot name the same file ('" << oneLine(record)
-                << "', '" << oneLine(screenshot) << "') (see kestonia --help)\n";
-            return {std::nullopt, 2};
-        }
-        options.record = record;
-    }
-    options.simd = options.simdSweep ? std::nullopt : simdOptionTarget(simd);
-    if (cameraOption->count() > 0) {
-        std::string problem;
-        options.camera = parseCameraPlacement(camera, problem);
-    }
-    if (overlay == "rate") options.overlay = Overlay::Rate;
-    if (overlay == "none") options.overlay = Overlay::None;
-    if (maxFpsOption->count() > 0) options.maxFps = maxFps;
+    if (!given.record.empty() && !takeRecording(given, options, err)) return {std::nullopt, 2};
+    takeViewOptions(given, options);
     return {options, 0};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 // "recording: frame 120 of 900, 4 s elapsed, about 26 s left" into `text`

@@ -1,6 +1,6 @@
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
 
 #include "app/Benchmark.h"
 #include "app/FrameLoop.h"

@@ -413,9 +413,11 @@ fi
 # Instructions per render step on one thread, both programs, under callgrind:
 # only what runs inside the renderer's share of a frame is counted (every
 # ray, sample and pixel; not the copy of the scene made before it), over
-# frames spread over the camera's circle like the rounds'. The pattern names
-# the share's function and not the lambdas inside it, whose names begin the
-# same: entering one of those would toggle the counting off again.
+# frames spread over the camera's circle like the rounds'. Callgrind toggles
+# collection on every function whose name matches, so the pattern ends at the
+# parameters' closing parenthesis: the lambdas inside renderShare, named after
+# it with "::{lambda...}::operator()(...) const" appended, would otherwise
+# switch the count off while they run.
 if [[ -n $baselineBuild && $callgrindFrames -gt 0 ]] && command -v valgrind >/dev/null; then
     instructionsCsv="$out/frame_bench_instructions.csv"
     echo "size,frames,instructions_per_frame,baseline_instructions_per_frame,ratio" >"$instructionsCsv"
@@ -428,7 +430,7 @@ if [[ -n $baselineBuild && $callgrindFrames -gt 0 ]] && command -v valgrind >/de
             --time-step "$cgStep" --size "$3" --threads 1 --data "$2" >/dev/null 2>&1 ||
             { echo "frame_bench: callgrind run of $1 at $3 failed" >&2; exit 1; }
         awk -v n="$callgrindFrames" '/^(summary|totals):/ { t = $2 } END {
-            if (t == "") exit 1; printf "%.0f", t / n }' "$file" ||
+            if (t == "" || t == 0) exit 1; printf "%.0f", t / n }' "$file" ||
             { echo "frame_bench: no instruction count from callgrind for $1" >&2; exit 1; }
     }
     for size in 640x480 1920x1080; do

@@ -5,8 +5,8 @@
 namespace ptc {
 
 void copyPixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    // One 64-byte line of pixels per step, reading 1 KB ahead: enough on the
-    // machines measured to cover a transfer from another core's cache.
+    // One 64-byte line of pixels per step, reading 1 KB ahead: enough to
+    // cover a transfer from another core's cache.
     constexpr std::size_t line = 16;
     constexpr std::size_t ahead = 256;
     std::size_t i = 0;

@@ -79,6 +79,18 @@ WindowConsole::~WindowConsole() {
 }
 
 void WindowConsole::openBackend(const std::string& title, int width, int height) {
+    startVideo();
+    keyPending_ = false;
+    try {
+        createWindow(title, width, height);
+        createPresentation(width, height);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void WindowConsole::startVideo() {
     const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
     if (!driverChosen && !environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY")) {
         throw DynamicError("cannot open a window: no display available (DISPLAY is not set)" +
@@ -97,73 +109,73 @@ void WindowConsole::openBackend(const std::string& title, int width, int height)
         release();
         throw DynamicError("cannot open a window: no display available" + std::string(headlessHint));
     }
-    keyPending_ = false;
-    try {
-        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (settings().fullscreen) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void WindowConsole::createWindow(const std::string& title, int width, int height) {
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings().fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    // A picture larger than the screen's free area gets a window that
+    // fits in it, showing the picture scaled down.
+    int windowWidth = width;
+    int windowHeight = height;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable;
+    if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+        const double scale = std::min(static_cast<double>(usable.w) / width,
+                                      static_cast<double>(usable.h) / height);
+        windowWidth = std::max(1, static_cast<int>(width * scale));
+        windowHeight = std::max(1, static_cast<int>(height * scale));
+        x = usable.x + (usable.w - windowWidth) / 2;
+        y = usable.y + (usable.h - windowHeight) / 2;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), x, y, windowWidth, windowHeight, flags);
+    if (window_ == nullptr) {
+        throwSdlError("cannot create the window");
+    }
+    if (windowWidth != width || windowHeight != height) {
+        std::fprintf(stderr,
+                     "kestonia: the %dx%d picture is larger than the screen: shown scaled "
+                     "to %dx%d\n",
+                     width, height, windowWidth, windowHeight);
+    } else {
+        // The frame the desktop adds is known only once it has framed
+        // the window; with it the window must still fit.
+        fitPending_ = !settings().fullscreen;
+    }
+}
+
+void WindowConsole::createPresentation(int width, int height) {
+    if (!settings().fullscreen && !settings().vsync) {
+        // Shown one to one: no renderer, the frame goes into the window's
+        // surface, and that straight to the display. Otherwise SDL may put a
+        // texture and a renderer behind the surface, which without a
+        // graphics card means software OpenGL, and several extra copies.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window_) == nullptr) {
+            throwSdlError("cannot draw into the window");
         }
-        // A picture larger than the screen's free area gets a window that
-        // fits in it, showing the picture scaled down.
-        int windowWidth = width;
-        int windowHeight = height;
-        int x = SDL_WINDOWPOS_CENTERED;
-        int y = SDL_WINDOWPOS_CENTERED;
-        SDL_Rect usable;
-        if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-            usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
-            const double scale = std::min(static_cast<double>(usable.w) / width,
-                                          static_cast<double>(usable.h) / height);
-            windowWidth = std::max(1, static_cast<int>(width * scale));
-            windowHeight = std::max(1, static_cast<int>(height * scale));
-            x = usable.x + (usable.w - windowWidth) / 2;
-            y = usable.y + (usable.h - windowHeight) / 2;
-        }
-        window_ = SDL_CreateWindow(title.c_str(), x, y, windowWidth, windowHeight, flags);
-        if (window_ == nullptr) {
-            throwSdlError("cannot create the window");
-        }
-        if (windowWidth != width || windowHeight != height) {
-            std::fprintf(stderr,
-                         "kestonia: the %dx%d picture is larger than the screen: shown scaled "
-                         "to %dx%d\n",
-                         width, height, windowWidth, windowHeight);
-        } else {
-            // The frame the desktop adds is known only once it has framed
-            // the window; with it the window must still fit.
-            fitPending_ = !settings().fullscreen;
-        }
-        if (!settings().fullscreen && !settings().vsync) {
-            // Shown one to one: no renderer, the frame goes into the window's
-            // surface, and that straight to the display. Otherwise SDL may put a
-            // texture and a renderer behind the surface, which without a
-            // graphics card means software OpenGL, and several extra copies.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (SDL_GetWindowSurface(window_) == nullptr) {
-                throwSdlError("cannot draw into the window");
-            }
-            return;
-        }
-        // No vertical sync unless asked for: the demo shows how fast frames
-        // can be made, and the display's refresh rate would cap that number.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings().vsync ? "1" : "0");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        renderer_ = SDL_CreateRenderer(window_, -1, settings().vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        if (renderer_ == nullptr) {
-            throwSdlError("cannot create a renderer for the window");
-        }
-        // The logical size keeps the picture's aspect when a full screen scales it.
-        if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) {
-            throwSdlError("cannot set the window's picture size");
-        }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (texture_ == nullptr) {
-            throwSdlError("cannot create the window's texture");
-        }
-    } catch (...) {
-        release();
-        throw;
+        return;
+    }
+    // No vertical sync unless asked for: the demo shows how fast frames
+    // can be made, and the display's refresh rate would cap that number.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings().vsync ? "1" : "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    renderer_ = SDL_CreateRenderer(window_, -1, settings().vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (renderer_ == nullptr) {
+        throwSdlError("cannot create a renderer for the window");
+    }
+    // The logical size keeps the picture's aspect when a full screen scales it.
+    if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) {
+        throwSdlError("cannot set the window's picture size");
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_ == nullptr) {
+        throwSdlError("cannot create the window's texture");
     }
 }
 

@@ -29,6 +29,11 @@ private:
     void waitBackend(double seconds) override;
     bool hiddenBackend() override;
 
+    // The steps of openBackend: SDL's video on a display that can show a
+    // window, the window itself, and what the frames go through to it.
+    void startVideo();
+    void createWindow(const std::string& title, int width, int height);
+    void createPresentation(int width, int height);
     void pumpEvents();
     void handle(const SDL_Event& event);
     void fitWithFrame();

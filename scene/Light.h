@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Ray.h"
 #include "core/Maths.h"
+#include "core/Ray.h"
 
 // A coloured point light whose strength falls off quadratically with distance.
 // Its fields are public: the demo moves lights by writing `position`.

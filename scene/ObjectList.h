@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Maths.h"
 #include "scene/HitRecord.h"
 #include "scene/ListIterator.h"
-#include "core/Maths.h"
 
 class Ray;
 class SceneObject;

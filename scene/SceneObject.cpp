@@ -1,7 +1,7 @@
 #include "scene/SceneObject.h"
 
-#include "material/Material.h"
 #include "core/Ray.h"
+#include "material/Material.h"
 
 SceneObject::SceneObject(const Vector4& position, float size, Material* material,
                          float refractiveIndex)

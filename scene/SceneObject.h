@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scene/HitRecord.h"
 #include "core/Maths.h"
+#include "scene/HitRecord.h"
 #include "scene/ObjectList.h"
 
 class Material;

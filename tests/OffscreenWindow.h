@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "tests/OffscreenKit.h"
 #include "display/DisplayWindow.h"
+#include "tests/OffscreenKit.h"
 
 // An open window on the offscreen kit, as the renderer expects it: gamma set
 // before the renderer is built.

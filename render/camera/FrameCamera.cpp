@@ -46,7 +46,7 @@ void FrameCamera::aimRays(const std::uint32_t* xs, std::uint32_t count, std::uin
             return static_cast<std::int32_t>(xs[i + k < count ? i + k : count - 1]);
         };
         // Set in registers: gathered through the stack in two halves, the
-        // four were read back whole before the halves had reached the cache.
+        // four would be read back whole before the halves reach the cache.
         const __m128i lanes = _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3));
         // Every x is below 2^24, so the conversion is the scalar one.
         const __m128 a = _mm_sub_ps(_mm_cvtepi32_ps(lanes), half);

@@ -9,9 +9,9 @@
 
 #include "core/Maths.h"
 #include "render/frame/CpuRelax.h"
+#include "render/frame/ThreadPool.h"
 #include "render/sample/RayCounters.h"
 #include "render/sample/SampleRecord.h"
-#include "render/frame/ThreadPool.h"
 
 // How a frame is divided among threads, and the threads themselves.
 //
@@ -27,21 +27,18 @@
 // frame after frame, split so that each range cost the same in the frame
 // before (frames change little from one to the next), and works through it
 // top to bottom: a run's top row is then the one it traced last, still in its
-// own cache, and the rows of its part stay there from one frame to the next.
-// Handing runs to whichever thread was free sent every row to another core's
-// cache each frame, and a row traced by two threads at once took 1.7 times as
-// long as by one. A thread done with its range takes the last run of the
+// own cache, and the rows of its part stay there from one frame to the next
+// (runs handed to whichever thread is free would send every row to another
+// core's cache each frame). A thread done with its range takes the last run of the
 // range with the most left, so that they still finish close together; once
 // no run is left to start, it takes the second band of a run under way if
-// its owner has not begun it yet. A whole run was the most a thread could be
-// left waiting for at the end of a frame (a sixth of the threads' time with
-// fifteen of them at 640 x 480); runs of one band would halve that too, but
-// cost more all through the frame.
+// its owner has not begun it yet, so a whole run is the most a thread can be
+// left waiting for at the end of a frame; runs of one band would halve that
+// too, but cost more all through the frame.
 // Two frames may be under way at once, each with its own boundary rows, run
 // states and thread states: a thread with nothing left of one goes on to the
 // next, which the caller begins while the first is drawn, instead of waiting
-// for the first's last rows (about 13 % of the threads' time with fifteen
-// of them at 640 x 480, when frames came one at a time; 4 % now).
+// for the first's last rows.
 // Every sample is computed from the same samples as in the plain pass-by-pass
 // order, so the picture does not depend on the order or the thread count.
 class FrameSharing {

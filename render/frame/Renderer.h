@@ -9,19 +9,19 @@
 #include "core/Maths.h"
 #include "core/Ray.h"
 #include "render/camera/Camera.h"
-#include "render/trace/FlatScene.h"
 #include "render/frame/FrameShare.h"
 #include "render/frame/FrameSharing.h"
-#include "render/shade/LightTable.h"
 #include "render/output/PixelRow.h"
-#include "render/sample/RayCounters.h"
-#include "render/refine/RowFill.h"
-#include "render/sample/SampleClass.h"
-#include "render/sample/SampleRecord.h"
-#include "render/shade/Shader.h"
-#include "render/simd/SimdTarget.h"
 #include "render/output/SurfaceColors.h"
 #include "render/output/ToneTable.h"
+#include "render/refine/RowFill.h"
+#include "render/sample/RayCounters.h"
+#include "render/sample/SampleClass.h"
+#include "render/sample/SampleRecord.h"
+#include "render/shade/LightTable.h"
+#include "render/shade/Shader.h"
+#include "render/simd/SimdTarget.h"
+#include "render/trace/FlatScene.h"
 
 class LightList;
 class SceneObject;
@@ -50,7 +50,9 @@ public:
     void setThreadCount(std::uint32_t count);
     std::uint32_t threadCount() const { return sharing.threadCount(); }
 
-    // The vector instruction set the packet walks use; the processor must
+    // The vector instruction set of the renderer's kernels (the packet walks,
+    // the row fills, the pixel writer) and the build of the shader they run
+    // (the base's on SSE2, AVX2's on the wider targets); the processor must
     // have it (simdTargetSupported). The default is the widest it has. The
     // picture is the same for every target.
     void setSimdTarget(SimdTarget target);

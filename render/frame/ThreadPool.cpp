@@ -12,9 +12,9 @@ namespace {
 // How long a thread spins for the next event before it sleeps: longer than
 // the gap between two frames' renders (the logo, the text and the
 // presentation take about 1 ms at 1920 x 1080), since waking a sleeping
-// thread costs more than that gap's share of a frame; short enough to give
-// the core back soon when no frame follows. Measured: 0.3 ms left the threads
-// asleep at every frame and cost 6 % at 1920 x 1080 on four threads.
+// thread costs more than that gap's share of a frame, and a much shorter
+// spin leaves the threads asleep at every frame's start; short enough to give
+// the core back soon when no frame follows.
 constexpr auto spinTime = std::chrono::microseconds(2000);
 
 // Spins until done() or until `limit` has passed; true when done.

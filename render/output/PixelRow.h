@@ -30,9 +30,9 @@ KESTONIA_KERNEL_FOR_EACH_TARGET(void writePixelRow(const SampleRecord* samples, 
                                                    std::uint32_t* pixels);)
 // The AVX-512 writer's colours, and the tone of sixteen pixels at a time by
 // byte permutations of the table's first 512 entries (channels up to 2),
-// which hold all but a few of a frame's channels; only those beyond are
-// looked up one by one. (With 256 entries, one group of sixteen in ten had
-// such a channel.) For processors with AVX-512's byte instructions.
+// which hold all but a few of a frame's channels (with 256, about one group
+// of sixteen in ten would have one beyond); only those beyond are looked up
+// one by one. For processors with AVX-512's byte instructions.
 namespace simd_avx512 {
 void writePixelRowByteLookups(const SampleRecord* samples, std::uint32_t count,
                               const SurfaceColors& surfaces, const ToneTable& tone, Color4* colors,

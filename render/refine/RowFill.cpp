@@ -223,7 +223,7 @@ std::uint64_t centres(const SampleRecord* left, const SampleRecord* right,
 
 }  // namespace
 
-// The 128-bit target keeps the scalar rules natively, which were faster than
+// The 128-bit target keeps the scalar rules natively, which are faster than
 // four registers a record there; WebAssembly takes the records in registers.
 #if KESTONIA_KERNEL_LANES > 4 || defined(__EMSCRIPTEN__)
 constexpr bool inRegisters = true;

@@ -7,9 +7,9 @@ class Light;
 class LightList;
 
 // A frame's lights, four to a group, structure of arrays: the shader works
-// out a point's lights four at a time in vector lanes, and took each
-// light's position and fall-off from the list's objects at every point,
-// transposing them there. Rebuilt at the start of every frame (the demo moves
+// out a point's lights four at a time in vector lanes, and so need not take
+// each light's position and fall-off from the list's objects at every point
+// and transpose them there. Rebuilt at the start of every frame (the demo moves
 // its lights between frames); after the first, that allocates nothing.
 class LightTable {
 public:

@@ -46,7 +46,7 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
 // from the point to each, its cosine with the normal, its length d, L / d,
 // kd x cosine / d and the attenuation at d, each lane the operations of one
 // light at a time in their order: a light's square root and three divisions,
-// taken one light after another, were a wait each. L / d and d are the
+// taken one light after another, would be a wait each. L / d and d are the
 // directions and limits of the point's shadow rays toward the group.
 struct LightLanes {
     alignas(16) float factor[4];

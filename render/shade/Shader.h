@@ -65,7 +65,7 @@ private:
     // copy's, 128 bits wide, operation for operation (no fused forms: the
     // build forbids contraction); only the encoding differs, the
     // three-operand forms sparing the copies of registers the base's
-    // two-operand forms need: 6 % fewer instructions, about 2 % of a frame.
+    // two-operand forms need, and the calls it no longer makes.
     bool shadeAvx2(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
                    const FlatScene::OriginTerms* rayTerms, const LightTable& lights,
                    SampleRecord& sample, RayKind kind, RayCounters& counters,

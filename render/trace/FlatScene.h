@@ -7,18 +7,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Ray.h"
-#include "scene/HitRecord.h"
 #include "core/Maths.h"
+#include "core/Ray.h"
+#include "material/Material.h"
+#include "render/simd/SimdTarget.h"
 #include "render/trace/ClosestPacket.h"
 #include "render/trace/ObjectBlocks.h"
 #include "render/trace/ShadowPacket.h"
-#include "render/simd/SimdTarget.h"
+#include "scene/HitRecord.h"
 #include "scene/Plane.h"
 #include "scene/SceneObject.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
-#include "material/Material.h"
 
 // A copy of an object tree laid out for the intersection loops: every object
 // an entry in one array, each object's children contiguous in list order, and

@@ -1,5 +1,5 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <stdlib.h>
 
 #include <string>
@@ -7,12 +7,12 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/OffscreenKit.h"
 #include "kit/Console.h"
 #include "kit/DynamicError.h"
 #include "kit/KeyNames.h"
 #include "kit/PresentationLog.h"
 #include "kit/Surface.h"
+#include "tests/OffscreenKit.h"
 
 namespace {
 

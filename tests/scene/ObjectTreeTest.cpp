@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "material/Material.h"
 #include "core/Ray.h"
+#include "material/Material.h"
 #include "scene/Plane.h"
 #include "scene/SceneObject.h"
 #include "scene/Sphere.h"
