@@ -21,18 +21,24 @@ void FramePacer::wait(ptc::Console& console, bool endsOnKey) {
         next_ = now;
         return;
     }
+    // Answered now; the schedule starts again from this frame.
+    if (waitUntil(next_, console, endsOnKey)) next_ = Steady::now();
+}
+
+bool FramePacer::waitUntil(Steady::time_point until, ptc::Console& console, bool endsOnKey) {
     // In short slices, so that the keys are heard during a long wait.
     constexpr std::chrono::milliseconds slice(10);
     constexpr std::chrono::milliseconds longWait(100);
     while (true) {
         const Steady::time_point at = Steady::now();
-        if (at >= next_) return;
-        if (endsOnKey && console.key()) return;
-        if (next_ - at > longWait && console.eventWaiting()) {
-            // Answered now; the schedule starts again from this frame.
-            next_ = at;
-            return;
+        if (at >= until) return false;
+        // The keys are asked for after the frame anyway.
+        if (until - at <= slice) {
+            std::this_thread::sleep_until(until);
+            return false;
         }
-        std::this_thread::sleep_until(std::min(next_, at + slice));
+        if (endsOnKey && console.key()) return false;
+        if (until - at > longWait && console.eventWaiting()) return true;
+        std::this_thread::sleep_until(std::min(until, at + slice));
     }
 }

@@ -22,8 +22,12 @@ public:
     // back the keys.
     void wait(ptc::Console& console, bool endsOnKey);
 
-private:
     using Steady = std::chrono::steady_clock;
+    // Waits until `until`, cut short as wait() is. Returns whether the
+    // schedule should start again from now (input arrived during a long wait).
+    static bool waitUntil(Steady::time_point until, ptc::Console& console, bool endsOnKey);
+
+private:
     std::chrono::duration<double> period_;
     Steady::time_point next_{};
     bool started_ = false;

@@ -53,3 +53,17 @@ double FrameTimes::median() const {
     if (frames % 2 == 1) return histogramValue(frames / 2);
     return (histogramValue(frames / 2 - 1) + histogramValue(frames / 2)) / 2.0;
 }
+
+double FrameTimes::quantile(double q) const {
+    if (frames == 0) return 0.0;
+    const double clamped = std::clamp(q, 0.0, 1.0);
+    const auto rank = static_cast<std::uint64_t>(
+        std::llround(clamped * static_cast<double>(frames - 1)));
+    if (frames <= exactFrames) {
+        std::vector<double> values = exact;
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank);
+        std::nth_element(values.begin(), at, values.end());
+        return *at;
+    }
+    return histogramValue(rank);
+}

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The frame times of a run, in memory that does not grow with the run: the
-// count, the extremes, and the median, exact for runs of up to
-// `exactFrames` frames and within a thousandth of itself beyond.
+// count, the extremes, the median and other quantiles, exact for runs of up
+// to `exactFrames` frames and within a thousandth of themselves beyond.
 class FrameTimes {
 public:
     static constexpr std::size_t exactFrames = 4096;
@@ -18,6 +18,9 @@ public:
     double minimum() const { return smallest; }
     double maximum() const { return largest; }
     double median() const;
+    // The value below which the fraction `q` (0 to 1) of the times lie: the
+    // time of rank round(q * (count - 1)) in order, smallest first.
+    double quantile(double q) const;
 
 private:
     double histogramValue(std::uint64_t rank) const;

@@ -48,3 +48,12 @@ std::string formatRenderTimes(const FrameTimes& renderSeconds) {
                   renderSeconds.maximum() * 1000.0);
     return text;
 }
+
+std::string formatIntervals(std::string_view what, const FrameTimes& seconds) {
+    char text[160];
+    std::snprintf(text, sizeof text, "[%.*s interval p5 %.2f ms, p50 %.2f, p95 %.2f]",
+                  static_cast<int>(std::min<std::size_t>(what.size(), 32)), what.data(),
+                  seconds.quantile(0.05) * 1000.0, seconds.quantile(0.5) * 1000.0,
+                  seconds.quantile(0.95) * 1000.0);
+    return text;
+}

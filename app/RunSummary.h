@@ -24,3 +24,10 @@ std::string formatRayStatistics(const RayCounters& total, std::size_t frames);
 // took of each frame, without the overlays and the presentation, e.g.
 // "[render median 6.0 ms, min 5.1, max 9.2]".
 std::string formatRenderTimes(const FrameTimes& renderSeconds);
+
+// The spread of the intervals between presentations (`what` "present") or
+// between other moments of each frame, for the summary line: the 5th, 50th
+// and 95th percentiles, e.g. "[present interval p5 0.80 ms, p50 0.95, p95
+// 1.20]". Frames shown evenly keep the three close; frames shown in pairs
+// put p5 near zero and p95 near twice p50.
+std::string formatIntervals(std::string_view what, const FrameTimes& seconds);

@@ -12,6 +12,7 @@
 
 #include "kit/DynamicError.h"
 #include "kit/KeyNames.h"
+#include "kit/PictureFit.h"
 
 namespace ptc {
 
@@ -217,16 +218,10 @@ void WindowConsole::presentFitted(const std::uint32_t* frame, int width, int hei
                                   SDL_Surface* surface) {
     // The picture keeps its size and aspect, scaled to fit, centred on black;
     // at a whole multiple each pixel becomes a square of pixels, otherwise
-    // the scaling is linear.
-    const double scale = std::min(static_cast<double>(surface->w) / width,
-                                  static_cast<double>(surface->h) / height);
-    const double whole = std::floor(scale);
-    const bool nearest = whole >= 1.0 && scale - whole < 1e-9;
-    SDL_Rect target;
-    target.w = std::max(1, static_cast<int>(width * scale));
-    target.h = std::max(1, static_cast<int>(height * scale));
-    target.x = (surface->w - target.w) / 2;
-    target.y = (surface->h - target.h) / 2;
+    // the scaling is linear. The surface is in the display's own pixels.
+    const PictureFit fit = fitPicture(width, height, surface->w, surface->h);
+    if (fit.width == 0) return;  // a window with no area shows nothing
+    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(frame), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr) {
@@ -236,7 +231,7 @@ void WindowConsole::presentFitted(const std::uint32_t* frame, int width, int hei
     int drawn = 0;
     if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
         drawn = SDL_BlitScaled(source, nullptr, surface, &target);
-    } else if (nearest) {
+    } else if (fit.nearest) {
         drawn = SDL_SoftStretch(source, nullptr, surface, &target);
     } else {
         drawn = SDL_SoftStretchLinear(source, nullptr, surface, &target);
@@ -260,18 +255,14 @@ void WindowConsole::presentScaled(const std::uint32_t* frame, int width) {
     if (SDL_UpdateTexture(texture_, nullptr, frame, width * 4) != 0) {
         throwSdlError("cannot update the window");
     }
-    // Pixel for pixel squares at a whole multiple, linear between (the
-    // output size is in the display's own pixels, so HiDPI counts).
+    // Pixel for pixel squares at a whole multiple, linear between: the
+    // output size is in the display's own pixels, so a HiDPI display's
+    // doubled drawable shows each pixel as a square of four.
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
-        const int height = Console::height();
-        const double scale = std::min(static_cast<double>(outputWidth) / width,
-                                      static_cast<double>(outputHeight) / height);
-        const double whole = std::floor(scale);
-        SDL_SetTextureScaleMode(texture_, whole >= 1.0 && scale - whole < 1e-9
-                                              ? SDL_ScaleModeNearest
-                                              : SDL_ScaleModeLinear);
+        const PictureFit fit = fitPicture(width, Console::height(), outputWidth, outputHeight);
+        SDL_SetTextureScaleMode(texture_, fit.nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -306,6 +297,8 @@ void WindowConsole::handle(const SDL_Event& event) {
         postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
         break;
     case SDL_MOUSEMOTION:
+        // In the window's points, not the drawable's pixels: a drag turns
+        // the view as far on a HiDPI display as on any other.
         postEvent(Event::motion(event.motion.xrel, event.motion.yrel,
                                 (event.motion.state & SDL_BUTTON_LMASK) != 0));
         break;

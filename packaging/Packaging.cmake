@@ -37,6 +37,18 @@ foreach(side 16 22 24 32 48 64 128 256)
   list(APPEND KESTONIA_ICONS ${folder}/kestonia.png)
   install(FILES ${folder}/kestonia.png DESTINATION share/icons/hicolor/${side}x${side}/apps)
 endforeach()
+# The scalable icon, the same room drawn in vectors by the project's own tool.
+set(KESTONIA_SCALABLE_ICON ${CMAKE_BINARY_DIR}/icons/scalable/kestonia.svg)
+add_custom_command(
+  OUTPUT ${KESTONIA_SCALABLE_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/scalable
+  COMMAND kestonia-icon-svg ${KESTONIA_SCALABLE_ICON}
+  DEPENDS kestonia-icon-svg
+  COMMENT "Drawing the scalable icon"
+  VERBATIM
+)
+list(APPEND KESTONIA_ICONS ${KESTONIA_SCALABLE_ICON})
+install(FILES ${KESTONIA_SCALABLE_ICON} DESTINATION share/icons/hicolor/scalable/apps)
 add_custom_target(kestonia_icons ALL DEPENDS ${KESTONIA_ICONS})
 
 # The machine-readable copyright file, with the fonts' licence the font and

@@ -58,6 +58,11 @@ for side in 16 22 24 32 48 64 128 256; do
     icon=/usr/share/icons/hicolor/${side}x${side}/apps/kestonia.png
     [[ $(file -b "$icon") == "PNG image data, $side x $side,"* ]] || fail "$icon: $(file -b "$icon")"
 done
+# The scalable icon is well-formed SVG that a desktop's renderer draws at any size.
+svg=/usr/share/icons/hicolor/scalable/apps/kestonia.svg
+xmllint --noout "$svg" || fail "$svg is not well-formed XML"
+rsvg-convert -w 512 -h 512 "$svg" -o "$work/icon.png" || fail "$svg does not render"
+[[ $(file -b "$work/icon.png") == "PNG image data, 512 x 512,"* ]] || fail "$svg rendered as $(file -b "$work/icon.png")"
 head -n1 /usr/share/doc/kestonia/copyright | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
     || fail "the copyright file is not machine-readable"
 grep -q '^\[Desktop Action explore\]$' /usr/share/applications/kestonia.desktop || fail "no Explore action"

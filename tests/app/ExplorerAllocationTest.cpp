@@ -6,6 +6,7 @@
 #include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/ExplorerRun.h"
+#include "app/FrameLoop.h"
 #include "app/FrameViews.h"
 #include "display/DisplayWindow.h"
 #include "render/frame/Renderer.h"
@@ -62,6 +63,35 @@ TEST(Allocation, InputAndViewsAllocateNothingPerFrame) {
         // The count works: setting up allocated.
         EXPECT_GT(before, 0);
         EXPECT_EQ(countedAllocations - before, 0) << renderViewName(view);
+    }
+}
+
+// The whole run of the plain demo, frames drawn two at a time or one at a
+// time, with --stats measuring: a run of 400 frames allocates exactly as
+// much as one of 40, so its frames allocate nothing.
+TEST(Allocation, ThePlainDemosFramesAllocateNothing) {
+    for (std::uint32_t threads : {1u, 3u}) {
+        // A first run, as the process's first, sets up what later ones reuse.
+        long allocations[3] = {};
+        const std::int64_t frameCounts[3] = {40, 40, 400};
+        for (int run = 0; run < 3; ++run) {
+            Options options;
+            options.headless = true;
+            options.frames = frameCounts[run];
+            options.threads = threads;
+            options.stats = true;
+            options.dataDir = data;
+            options.width = 64;
+            options.height = 48;
+            options.timeStep = 0.02;
+            std::ostringstream out;
+            std::ostringstream err;
+            const long before = countedAllocations;
+            ASSERT_EQ(runDemo(options, kitSettingsFor(options), out, err), 0) << err.str();
+            allocations[run] = countedAllocations - before;
+        }
+        EXPECT_GT(allocations[1], 0);
+        EXPECT_EQ(allocations[2], allocations[1]) << threads << " threads";
     }
 }
 

@@ -54,6 +54,18 @@ TEST(RunSummary, RayStatisticsArePerFrameAverages) {
               "0 refracted]");
 }
 
+// Ranks round(q * (count - 1)) of the times in order: 21 times 1 .. 21 ms
+// give 2, 11 and 20 ms; one frame and none stay defined.
+TEST(RunSummary, PresentIntervalsArePercentiles) {
+    FrameTimes times;
+    for (int i = 21; i >= 1; --i) times.add(i * 0.001);
+    EXPECT_EQ(formatIntervals("present", times), "[present interval p5 2.00 ms, p50 11.00, p95 20.00]");
+    EXPECT_EQ(formatIntervals("finish", timesOf({0.004})),
+              "[finish interval p5 4.00 ms, p50 4.00, p95 4.00]");
+    EXPECT_EQ(formatIntervals("present", FrameTimes()),
+              "[present interval p5 0.00 ms, p50 0.00, p95 0.00]");
+}
+
 // Past the exact frames the median comes from the histogram, a thousandth
 // close; the extremes stay exact.
 TEST(FrameTimes, LongRunsKeepAnAccurateMedianInFixedMemory) {
@@ -61,6 +73,8 @@ TEST(FrameTimes, LongRunsKeepAnAccurateMedianInFixedMemory) {
     for (int i = 0; i < 200000; ++i) times.add(0.001 + 0.00001 * (i % 1000));
     EXPECT_EQ(times.count(), 200000u);
     EXPECT_NEAR(times.median(), 0.001 + 0.00001 * 499.5, 0.00601 * 0.001);
+    EXPECT_NEAR(times.quantile(0.95), 0.001 + 0.00001 * 949, 0.0106 * 0.001);
+    EXPECT_NEAR(times.quantile(0.05), 0.001 + 0.00001 * 50, 0.0016 * 0.001);
     EXPECT_EQ(times.minimum(), 0.001);
     EXPECT_NEAR(times.maximum(), 0.001 + 0.00999, 1e-12);
     times.add(1e9);

@@ -22,7 +22,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "c
 for file in bin/kestonia share/man/man1/kestonia.1.gz share/doc/kestonia/README.md share/doc/kestonia/copyright \
     share/doc/kestonia/FONTS-LICENCE share/applications/kestonia.desktop \
     share/doc/kestonia/pts/test-definition.xml share/doc/kestonia/pts/results-definition.xml \
-    share/doc/kestonia/pts/install.sh share/icons/hicolor/256x256/apps/kestonia.png "${images[@]/#/share/kestonia/}"; do
+    share/doc/kestonia/pts/install.sh share/icons/hicolor/256x256/apps/kestonia.png \
+    share/icons/hicolor/scalable/apps/kestonia.svg "${images[@]/#/share/kestonia/}"; do
     [[ $file == share/kestonia/* ]] && file=$file.tga
     [[ -s $prefix/$file ]] || fail "$file was not installed"
 done

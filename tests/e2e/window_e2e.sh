@@ -165,6 +165,18 @@ end_app_with_key
 grep -Eq '^[0-9]+ frames? in .*\[rate shown [0-9.]+ Hz\]$' "$work/app.out" \
     || fail "--stats ended by a key printed: $(cat "$work/app.out")"
 
+# The plain demo drawing frames two at a time and spacing them on the way
+# to the window: every frame reaches it, and the spread of the intervals
+# between them is reported in order. (How even they are is measured in the
+# performance notes, not asserted on a shared machine.)
+"$exe" "${args[@]}" --frames 120 --threads 2 --stats --size 160x120 >"$work/app.out" 2>"$work/app.err" \
+    || fail "the spaced window run failed"
+read -r p5 p50 p95 < <(sed -En 's/.*\[present interval p5 ([0-9.]+) ms, p50 ([0-9.]+), p95 ([0-9.]+)\].*/\1 \2 \3/p' "$work/app.out")
+[[ -n ${p95:-} ]] && grep -Eq '^120 frames in .*\[finish interval p5 [0-9.]+ ms' "$work/app.out" \
+    || fail "no present intervals for the window's 120 frames: $(cat "$work/app.out")"
+awk -v a="$p5" -v b="$p50" -v c="$p95" 'BEGIN { exit !(a > 0 && a <= b && b <= c) }' \
+    || fail "present intervals out of order: $p5 $p50 $p95"
+
 # A recording in the window: the key ends it, and the video is complete, at
 # the window's size and the fixed clock's rate, under its own name only.
 if [[ -n $probe ]]; then
