@@ -207,9 +207,16 @@ BENCHMARK_CAPTURE(ShadowPacket, avx512_16_lanes, SimdTarget::Avx512);
 // A row of 640 centre points at the finest step, from neighbours that all
 // agree (the common case: most of a frame's points are filled), on each
 // target. Per point.
-void RowCentres(benchmark::State& state, SimdTarget target) {
+// The 128-bit target's fills with the records in registers, as the browser's
+// build takes them.
+RowFill fillFor(SimdTarget target, bool inRegisters) {
+    if (inRegisters) return {&simd_sse2::fillMidpointsInRegisters, &simd_sse2::fillCentresInRegisters};
+    return rowFill(target);
+}
+
+void RowCentres(benchmark::State& state, SimdTarget target, bool inRegisters) {
     if (skipsMissing(state, simdTargetSupported(target))) return;
-    const RowFill fill = rowFill(target);
+    const RowFill fill = fillFor(target, inRegisters);
     constexpr std::uint32_t points = 640;
     const DemoRoom room;
     const SceneObject* const wall = &room.world;
@@ -233,9 +240,10 @@ void RowCentres(benchmark::State& state, SimdTarget target) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * points);
 }
-BENCHMARK_CAPTURE(RowCentres, sse2, SimdTarget::Sse2);
-BENCHMARK_CAPTURE(RowCentres, avx2, SimdTarget::Avx2);
-BENCHMARK_CAPTURE(RowCentres, avx512, SimdTarget::Avx512);
+BENCHMARK_CAPTURE(RowCentres, sse2, SimdTarget::Sse2, false);
+BENCHMARK_CAPTURE(RowCentres, avx2, SimdTarget::Avx2, false);
+BENCHMARK_CAPTURE(RowCentres, avx512, SimdTarget::Avx512, false);
+BENCHMARK_CAPTURE(RowCentres, sse2_in_registers, SimdTarget::Sse2, true);
 
 // Sixteen camera rays of the fan at a time looking for their nearest child
 // together, on each width: 4 lanes (one ray a pass), 8 (two), 16 (four). Per ray.
@@ -324,9 +332,9 @@ BENCHMARK_CAPTURE(ShadePoints, avx2_one_at_a_time, SimdTarget::Avx2, false);
 
 // A row of 640 midpoints at the finest step, from neighbours that all agree,
 // on each target. Per point.
-void RowMidpoints(benchmark::State& state, SimdTarget target) {
+void RowMidpoints(benchmark::State& state, SimdTarget target, bool inRegisters) {
     if (skipsMissing(state, simdTargetSupported(target))) return;
-    const RowFill fill = rowFill(target);
+    const RowFill fill = fillFor(target, inRegisters);
     constexpr std::uint32_t points = 640;
     const DemoRoom room;
     std::vector<SampleRecord> row(points * 2 + 1);
@@ -347,9 +355,10 @@ void RowMidpoints(benchmark::State& state, SimdTarget target) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * points);
 }
-BENCHMARK_CAPTURE(RowMidpoints, sse2, SimdTarget::Sse2);
-BENCHMARK_CAPTURE(RowMidpoints, avx2, SimdTarget::Avx2);
-BENCHMARK_CAPTURE(RowMidpoints, avx512, SimdTarget::Avx512);
+BENCHMARK_CAPTURE(RowMidpoints, sse2, SimdTarget::Sse2, false);
+BENCHMARK_CAPTURE(RowMidpoints, avx2, SimdTarget::Avx2, false);
+BENCHMARK_CAPTURE(RowMidpoints, avx512, SimdTarget::Avx512, false);
+BENCHMARK_CAPTURE(RowMidpoints, sse2_in_registers, SimdTarget::Sse2, true);
 
 // The output pass on a row of 640 samples of two plain surfaces, a secondary
 // one on every other run of 40, on each target (AVX-512 with and without its

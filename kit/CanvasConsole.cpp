@@ -28,12 +28,25 @@ EM_JS(int, kestoniaOpenCanvas, (const char* title, int width, int height), {
     return 1;
 });
 
-// The heap may be shared among threads, which a canvas does not take directly,
-// so each frame is copied into the canvas's own picture first.
+// A heap shared among threads cannot back a picture, so there each frame is
+// copied into the canvas's own picture first; an unshared heap is shown
+// where it lies (a picture over it made again only when the heap has grown).
 EM_JS(void, kestoniaShowFrame, (const unsigned char* rgba, int width, int height), {
     var screen = Module['kestoniaCanvas'];
-    screen.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    screen.context.putImageData(screen.image, 0, 0);
+    var bytes = width * height * 4;
+    var buffer = HEAPU8.buffer;
+    if (typeof SharedArrayBuffer !== 'undefined' && buffer instanceof SharedArrayBuffer) {
+        screen.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
+        screen.context.putImageData(screen.image, 0, 0);
+        return;
+    }
+    if (screen.heapImage === undefined || screen.heapBuffer !== buffer ||
+        screen.heapAt !== rgba) {
+        screen.heapImage = new ImageData(new Uint8ClampedArray(buffer, rgba, bytes), width, height);
+        screen.heapBuffer = buffer;
+        screen.heapAt = rgba;
+    }
+    screen.context.putImageData(screen.heapImage, 0, 0);
 });
 
 EM_JS(void, kestoniaCloseCanvas, (), { delete Module['kestoniaCanvas']; });

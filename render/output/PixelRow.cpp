@@ -15,27 +15,32 @@ namespace {
 // Pixels a group.
 constexpr std::uint32_t group = lanes;
 
-// Three floats of a group's samples, one sample per lane.
+// Three floats of a group's samples, one sample per lane, for groups of the
+// target's width (V = vfloat) or of four pixels (vfloat4) where a group of
+// the target's width crosses an edge between surfaces.
+template <class V>
 struct Channels {
-    vfloat r, g, b;
+    V r, g, b;
 };
 
 // The four floats at `offset` of a group's records, transposed: lane i of
 // the answer's float k holds float offset + k of record i. Each 128-bit part
 // takes four records, the transposition within it.
+template <class V>
 struct Quad {
-    vfloat f[4];
+    V f[4];
 };
-inline Quad transposed(const SampleRecord* s, std::uint32_t offset) {
+template <class V>
+inline Quad<V> transposed(const SampleRecord* s, std::uint32_t offset) {
     constexpr std::size_t recordFloats = sizeof(SampleRecord) / sizeof(float);
     constexpr std::size_t stride = 4 * recordFloats;
     const float* p = reinterpret_cast<const float*>(s) + offset;
-    const vfloat a = vfloat::loadQuads(p, stride);
-    const vfloat b = vfloat::loadQuads(p + recordFloats, stride);
-    const vfloat c = vfloat::loadQuads(p + 2 * recordFloats, stride);
-    const vfloat d = vfloat::loadQuads(p + 3 * recordFloats, stride);
-    const vfloat ab01 = unpackLow(a, b), ab23 = unpackHigh(a, b);
-    const vfloat cd01 = unpackLow(c, d), cd23 = unpackHigh(c, d);
+    const V a = V::loadQuads(p, stride);
+    const V b = V::loadQuads(p + recordFloats, stride);
+    const V c = V::loadQuads(p + 2 * recordFloats, stride);
+    const V d = V::loadQuads(p + 3 * recordFloats, stride);
+    const V ab01 = unpackLow(a, b), ab23 = unpackHigh(a, b);
+    const V cd01 = unpackLow(c, d), cd23 = unpackHigh(c, d);
     return {{shuffle<0x44>(ab01, cd01), shuffle<0xee>(ab01, cd01), shuffle<0x44>(ab23, cd23),
              shuffle<0xee>(ab23, cd23)}};
 }
@@ -54,67 +59,98 @@ static_assert(sizeof(SampleRecord) == 16 * sizeof(float) && uAt >= 4 && vAt < 8 
               secondaryUAt >= 8);
 
 // Float `index` of each record, from its four quads transposed.
-inline vfloat field(const Quad (&quads)[4], std::uint32_t index) {
+template <class V>
+inline V field(const Quad<V> (&quads)[4], std::uint32_t index) {
     return quads[index / 4].f[index % 4];
 }
 
 // Byte shift / 8 of each lane, times byteToChannel.
-template <int shift>
-inline vfloat byteChannel(vint bytes) {
-    return vfloat::fromIntegers(bytes.shiftRight<shift>() & vint::broadcast(0xff)) *
-           vfloat::broadcast(byteToChannel);
+template <int shift, class V>
+inline V byteChannel(typename V::integers bytes) {
+    using I = typename V::integers;
+    return V::fromIntegers(bytes.template shiftRight<shift>() & I::broadcast(0xff)) *
+           V::broadcast(byteToChannel);
 }
 
 // TexelLookup::lanes for a group's coordinates: per lane the scalar lookup's
 // product, truncation, masks and index, and its texel's bytes x
 // byteToChannel.
-inline Channels texels(const TexelLookup& t, vfloat u, vfloat v) {
-    const vint x = (u * vfloat::broadcast(t.scaleU)).truncate();
-    const vint y = (v * vfloat::broadcast(t.scaleV)).truncate();
-    const vint index =
-        (y & vint::broadcast(t.maskV)) * vint::broadcast(t.pitch) + (x & vint::broadcast(t.maskU));
-    const vint b = vint::gather(t.packedTexels, index);
-    return {byteChannel<0>(b), byteChannel<8>(b), byteChannel<16>(b)};
+template <class V>
+inline Channels<V> texels(const TexelLookup& t, V u, V v) {
+    using I = typename V::integers;
+    const I x = (u * V::broadcast(t.scaleU)).truncate();
+    const I y = (v * V::broadcast(t.scaleV)).truncate();
+    const I index = (y & I::broadcast(t.maskV)) * I::broadcast(t.pitch) + (x & I::broadcast(t.maskU));
+    const I b = I::gather(t.packedTexels, index);
+    return {byteChannel<0, V>(b), byteChannel<8, V>(b), byteChannel<16, V>(b)};
 }
 
 // The colours of a group's samples from `source` at their coordinates: a
 // uniform surface's colour in every lane, as the scalar lookup answers it.
-inline Channels surfaceChannels(const SurfaceColors::Source& source, vfloat u, vfloat v) {
+template <class V>
+inline Channels<V> surfaceChannels(const SurfaceColors::Source& source, V u, V v) {
     if (source.image != nullptr) return texels(*source.image, u, v);
     const Color4& c = *source.uniform;
-    return {vfloat::broadcast(c.r), vfloat::broadcast(c.g), vfloat::broadcast(c.b)};
+    return {V::broadcast(c.r), V::broadcast(c.g), V::broadcast(c.b)};
 }
 
 // The colours of a group's samples that show `surface`, and `secondary`
-// (none for no secondary object), as its reds, greens and blues from `out` on.
+// (none for no secondary object): its reds from `out` on, its greens from
+// out + stride and its blues from out + 2 x stride.
+template <class V>
 inline void colorGroup(const SampleRecord* s, const SurfaceColors::Source& surface,
-                       const SurfaceColors::Source& secondary, float* out) {
-    Quad quads[4];
-    quads[0] = transposed(s, 0);
-    quads[1] = transposed(s, 4);
-    Channels c = {quads[0].f[0], quads[0].f[1], quads[0].f[2]};
+                       const SurfaceColors::Source& secondary, float* out, std::uint32_t stride) {
+    Quad<V> quads[4];
+    quads[0] = transposed<V>(s, 0);
+    quads[1] = transposed<V>(s, 4);
+    Channels<V> c = {quads[0].f[0], quads[0].f[1], quads[0].f[2]};
     if (secondary.known()) {
-        quads[2] = transposed(s, 8);
-        quads[3] = transposed(s, 12);
-        const Channels light = {field(quads, lightAt), field(quads, lightAt + 1),
-                                field(quads, lightAt + 2)};
-        const Channels t =
+        quads[2] = transposed<V>(s, 8);
+        quads[3] = transposed<V>(s, 12);
+        const Channels<V> light = {field(quads, lightAt), field(quads, lightAt + 1),
+                                   field(quads, lightAt + 2)};
+        const Channels<V> t =
             surfaceChannels(secondary, field(quads, secondaryUAt), field(quads, secondaryVAt));
         c.r = c.r + light.r * t.r;
         c.g = c.g + light.g * t.g;
         c.b = c.b + light.b * t.b;
     }
-    const Channels t = surfaceChannels(surface, field(quads, uAt), field(quads, vAt));
+    const Channels<V> t = surfaceChannels(surface, field(quads, uAt), field(quads, vAt));
     (c.r * t.r).storeu(out);
-    (c.g * t.g).storeu(out + group);
-    (c.b * t.b).storeu(out + 2 * group);
+    (c.g * t.g).storeu(out + stride);
+    (c.b * t.b).storeu(out + 2 * stride);
+}
+
+// Whether the `n` samples from `s` all show the same surfaces, each of which
+// is found without asking its material: then their sources.
+inline bool sameKnownSurfaces(const SampleRecord* s, std::uint32_t n,
+                              SurfaceColors::Reader& surfaceColor,
+                              SurfaceColors::Reader& secondarySurfaceColor,
+                              SurfaceColors::Source& surface, SurfaceColors::Source& secondary) {
+    const SceneObject* const object = s[0].object;
+    const SceneObject* const secondaryObject = s[0].secondaryObject;
+    if (object == nullptr) return false;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        if (s[i].object != object || s[i].secondaryObject != secondaryObject) return false;
+    }
+    surface = surfaceColor.source(object);
+    if (!surface.known()) return false;
+    secondary = secondaryObject != nullptr ? secondarySurfaceColor.source(secondaryObject)
+                                           : SurfaceColors::Source{};
+    return secondaryObject == nullptr || secondary.known();
 }
 
 // ToneTable::indexOf in every lane: maxps and minps return their second
 // operand when the first is NaN, which sends a NaN channel to 0.
 inline vint toneIndices(vfloat channel) {
     const vfloat scaled = channel * vfloat::broadcast(255.0f);
-    return min(max(scaled, vfloat::zero()), vfloat::broadcast(65535.0f)).truncate();
+    const vfloat held = min(max(scaled, vfloat::zero()), vfloat::broadcast(65535.0f));
+#ifdef __EMSCRIPTEN__
+    // Held in 0 .. 65535, where WebAssembly's own conversion gives the same.
+    return {(__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)held.v)};
+#else
+    return held.truncate();
+#endif
 }
 
 // A group's pixels from its reds, greens and blues.
@@ -136,34 +172,36 @@ std::uint32_t colorPixelGroups(const SampleRecord* samples, std::uint32_t count,
                                const SurfaceColors& surfaces, Color4* colors) {
     SurfaceColors::Reader surfaceColor(surfaces);
     SurfaceColors::Reader secondarySurfaceColor(surfaces);
+    SurfaceColors::Source surface;
+    SurfaceColors::Source secondary;
     std::uint32_t end = 0;
     for (; end + group <= count; end += group) {
         const SampleRecord* const s = samples + end;
         float* const out = &colors[end].r;
-        const SceneObject* const object = s[0].object;
-        const SceneObject* const secondaryObject = s[0].secondaryObject;
-        bool same = object != nullptr;
-        for (std::uint32_t i = 1; i < group && same; ++i) {
-            same = s[i].object == object && s[i].secondaryObject == secondaryObject;
-        }
-        const SurfaceColors::Source surface =
-            same ? surfaceColor.source(object) : SurfaceColors::Source{};
-        const SurfaceColors::Source secondary = surface.known() && secondaryObject != nullptr
-                                                    ? secondarySurfaceColor.source(secondaryObject)
-                                                    : SurfaceColors::Source{};
-        if (surface.known() && (secondaryObject == nullptr || secondary.known())) {
-            colorGroup(s, surface, secondary, out);
+        if (sameKnownSurfaces(s, group, surfaceColor, secondarySurfaceColor, surface,
+                              secondary)) [[likely]] {
+            colorGroup<vfloat>(s, surface, secondary, out, group);
             continue;
         }
-        // Edges between surfaces, and materials that must be asked: pixel by pixel.
-        alignas(16) Color4 c[group];
-        for (std::uint32_t i = 0; i < group; ++i) {
-            _mm_store_ps(&c[i].r, displayedColor(s[i], surfaceColor, secondarySurfaceColor));
-        }
-        for (std::uint32_t i = 0; i < group; ++i) {
-            out[i] = c[i].r;
-            out[group + i] = c[i].g;
-            out[2 * group + i] = c[i].b;
+        // Edges between surfaces, and materials that must be asked: four
+        // pixels at a time where they show the same surfaces (on the wide
+        // targets, most of such a group does), else pixel by pixel.
+        for (std::uint32_t q = 0; q < group; q += 4) {
+            if (group > 4 && sameKnownSurfaces(s + q, 4, surfaceColor, secondarySurfaceColor,
+                                               surface, secondary)) {
+                colorGroup<vfloat4>(s + q, surface, secondary, out + q, group);
+                continue;
+            }
+            alignas(16) Color4 c[4];
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                _mm_store_ps(&c[i].r,
+                             displayedColor(s[q + i], surfaceColor, secondarySurfaceColor));
+            }
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                out[q + i] = c[i].r;
+                out[group + q + i] = c[i].g;
+                out[2 * group + q + i] = c[i].b;
+            }
         }
     }
     return end;

@@ -13,7 +13,8 @@
 // points before any is traced changes nothing: a step reads only samples that
 // earlier steps finished. The wide targets take a whole record in one or two
 // registers, each lane the scalar rule's IEEE operations in its order, so
-// every target fills the same bits.
+// every target fills the same bits (WebAssembly's 128-bit one too, in four
+// registers a record).
 inline constexpr std::uint32_t rowFillMaxPoints = 64;
 
 struct RowFill {
@@ -32,6 +33,18 @@ KESTONIA_KERNEL_FOR_EACH_TARGET(
     std::uint64_t fillCentres(const SampleRecord* left, const SampleRecord* right,
                               const SampleRecord* above, const SampleRecord* below,
                               SampleRecord* target, std::size_t stride, std::uint32_t count);)
+
+// The 128-bit target's fills with the records in four registers each, as
+// WebAssembly takes them; natively the scalar rules are faster there.
+namespace simd_sse2 {
+std::uint64_t fillMidpointsInRegisters(const SampleRecord* a, const SampleRecord* b,
+                                       SampleRecord* target, std::size_t stride,
+                                       std::uint32_t count);
+std::uint64_t fillCentresInRegisters(const SampleRecord* left, const SampleRecord* right,
+                                     const SampleRecord* above, const SampleRecord* below,
+                                     SampleRecord* target, std::size_t stride,
+                                     std::uint32_t count);
+}  // namespace simd_sse2
 
 // The fills built for the target, which this processor must run.
 inline RowFill rowFill(SimdTarget target) {

@@ -107,13 +107,12 @@ struct vfloat4 {
     vint4 truncate() const {
 #ifdef __EMSCRIPTEN__
         // WebAssembly's own conversion saturates instead, and Emscripten's
-        // stand-in for the SSE one takes the lanes one at a time.
-        const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-2147483648.0f)),
-                                          _mm_cmplt_ps(v, _mm_set1_ps(2147483648.0f)));
-        const __m128i t = (__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)v);
-        const __m128i in = _mm_castps_si128(inRange);
-        return {_mm_or_si128(_mm_and_si128(in, t),
-                             _mm_andnot_si128(in, _mm_set1_epi32(static_cast<int>(0x80000000u))))};
+        // stand-in for the SSE one takes the lanes one at a time. Saturation
+        // already gives 0x80000000 below the range; above it and for NaN
+        // (where v < 2^31 fails) the answer is put in.
+        const v128_t below = wasm_f32x4_lt((v128_t)v, wasm_f32x4_splat(2147483648.0f));
+        return {(__m128i)wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4((v128_t)v),
+                                             wasm_u32x4_splat(0x80000000u), below)};
 #else
         return {_mm_cvttps_epi32(v)};
 #endif

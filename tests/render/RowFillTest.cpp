@@ -6,12 +6,29 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "render/refine/Interpolation.h"
 #include "tests/render/SimdTargets.h"
 
 namespace {
+
+// Every target's fills, and the 128-bit target's with the records in
+// registers, as the browser's build takes them.
+struct NamedFill {
+    std::string name;
+    RowFill fill;
+};
+std::vector<NamedFill> everyFill() {
+    std::vector<NamedFill> fills;
+    for (SimdTarget target : supportedSimdTargets()) {
+        fills.push_back({std::string(simdTargetName(target)), rowFill(target)});
+    }
+    fills.push_back({"sse2 in registers",
+                     {&simd_sse2::fillMidpointsInRegisters, &simd_sse2::fillCentresInRegisters}});
+    return fills;
+}
 
 // Objects are only compared, never followed: any bits will do, and two that
 // differ only in their high half must still count as different.
@@ -91,8 +108,7 @@ bool sameBytes(const std::vector<SampleRecord>& a, const std::vector<SampleRecor
 // left to trace, the same bits in every filled record, and the others and
 // the fourth colour components untouched.
 TEST(RowFill, EveryTargetFillsAsTheScalarRules) {
-    for (SimdTarget target : supportedSimdTargets()) {
-        const RowFill fill = rowFill(target);
+    for (const auto& [name, fill] : everyFill()) {
         Records records(11);
         for (std::size_t stride : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
             for (std::uint32_t count : {0u, 1u, 5u, 63u, rowFillMaxPoints}) {
@@ -129,16 +145,16 @@ TEST(RowFill, EveryTargetFillsAsTheScalarRules) {
                 std::vector<SampleRecord> filled = target0;
                 EXPECT_EQ(fill.midpoints(a.data(), b.data(), filled.data(), stride, count),
                           expectedTraced)
-                    << simdTargetName(target) << ", stride " << stride << ", " << count;
+                    << name << ", stride " << stride << ", " << count;
                 EXPECT_TRUE(sameBytes(filled, expected))
-                    << simdTargetName(target) << ", stride " << stride << ", " << count;
+                    << name << ", stride " << stride << ", " << count;
                 std::vector<SampleRecord> centres = target0;
                 EXPECT_EQ(fill.centres(l.data(), r.data(), u.data(), d.data(), centres.data(),
                                        stride, count),
                           expectedCentresTraced)
-                    << simdTargetName(target) << ", stride " << stride << ", " << count;
+                    << name << ", stride " << stride << ", " << count;
                 EXPECT_TRUE(sameBytes(centres, expectedCentres))
-                    << simdTargetName(target) << ", stride " << stride << ", " << count;
+                    << name << ", stride " << stride << ", " << count;
                 // Both ways were taken, or the comparison shows little.
                 if (count == rowFillMaxPoints) {
                     EXPECT_NE(expectedTraced, 0u);
@@ -190,29 +206,28 @@ TEST(RowFill, EveryTargetDecidesTheEdgeCasesAsTheScalarRules) {
     };
     SampleRecord zero = base;
     zero.color.r = 0.0f;
-    for (SimdTarget target : supportedSimdTargets()) {
-        const RowFill fill = rowFill(target);
+    for (const auto& [name, fill] : everyFill()) {
         for (const Case& c : cases) {
             SampleRecord other = base;
             c.change(other);
             ASSERT_EQ(agree(base, other), c.agrees) << c.what;
             SampleRecord out{};
             EXPECT_EQ(fill.midpoints(&base, &other, &out, 1, 1), c.agrees ? 0u : 1u)
-                << simdTargetName(target) << ": " << c.what;
+                << name << ": " << c.what;
             // As a centre: the odd one out in each of the four places.
             const SampleRecord* four[] = {&base, &base, &base, &base};
             for (int place = 0; place < 4; ++place) {
                 four[place] = &other;
                 EXPECT_EQ(fill.centres(four[0], four[1], four[2], four[3], &out, 1, 1),
                           centreAgrees(*four[0], *four[1], *four[2], *four[3]) ? 0u : 1u)
-                    << simdTargetName(target) << ": " << c.what << ", place " << place;
+                    << name << ": " << c.what << ", place " << place;
                 four[place] = &base;
             }
         }
         SampleRecord negative = zero;
         negative.color.r = -0.0f;
         SampleRecord out{};
-        EXPECT_EQ(fill.midpoints(&zero, &negative, &out, 1, 1), 0u) << simdTargetName(target);
+        EXPECT_EQ(fill.midpoints(&zero, &negative, &out, 1, 1), 0u) << name;
     }
 }
 
