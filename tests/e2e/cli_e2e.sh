@@ -105,7 +105,11 @@ fi
 "$exe" --headless --frames 400 --size 96x72 --threads 2 --stats >"$work/out" || fail "the rate run failed"
 summary=$(grep -Eo '[0-9.]+ fps' "$work/out" | head -n1 | cut -d' ' -f1)
 shown=$(grep -Eo 'rate shown [0-9.]+' "$work/out" | cut -d' ' -f3)
-awk -v a="$summary" -v b="$shown" 'BEGIN { exit !(b > 0.5 * a && b < 2 * a) }' \
+# The figure is the last half second's, which a loaded machine (or a
+# sanitizer) can slow to a fraction of the run's mean; the fault this guards
+# against, frames of a drained pipeline counted as presented, read about 30
+# times the summary.
+awk -v a="$summary" -v b="$shown" 'BEGIN { exit !(b > 0.1 * a && b < 5 * a) }' \
     || fail "the rate shown ($shown) is not the summary's ($summary): $(cat "$work/out")"
 
 # Rough edges a first run meets: one plain line and exit code 2 each.
