@@ -10,7 +10,7 @@ packages=(
     xvfb xdotool imagemagick openbox x11-utils file
     libclang-rt-14-dev valgrind gnuplot-nox
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev help2man man-db dpkg-dev
-    libcpuinfo-dev nlohmann-json3-dev libxxhash-dev python3
+    libcpuinfo-dev nlohmann-json3-dev libxxhash-dev python3 clang-format
 )
 
 # `setup.sh web`: what the browser build and its tests need besides. Node
