@@ -16,7 +16,7 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 FUZZ_SECONDS ?= 180
 
 .PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench package web serve \
-	test-web bench-web
+	test-web bench-web format format-check
 
 setup:
 	@bash scripts/setup.sh
@@ -107,6 +107,14 @@ test-web: build web
 # build/bench/web_bench.csv; FRAMES and ROUNDS as for make bench.
 bench-web: build web
 	bash web/bench.sh $(BUILD) $(WEB_BUILD) $(BUILD)/bench/web_bench.csv $(or $(FRAMES),300) $(or $(ROUNDS),3)
+
+# The C++ sources in the form .clang-format gives them; format-check only
+# reports the files that differ, as CI does.
+format: setup
+	bash scripts/format.sh
+
+format-check: setup
+	bash scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_WORK) build-baseline-*

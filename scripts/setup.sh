@@ -11,6 +11,7 @@ packages=(
     libclang-rt-14-dev valgrind gnuplot-nox
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev help2man man-db dpkg-dev
     libcpuinfo-dev nlohmann-json3-dev libxxhash-dev python3 librsvg2-bin libxml2-utils
+    clang-format
 )
 
 # `setup.sh web`: what the browser build and its tests need besides. Node
