@@ -17,9 +17,8 @@ BenchmarkWorkload workloadFor(const Options& options) {
     BenchmarkWorkload workload = *benchmarkWorkloadNamed(
         options.benchmark->empty() ? std::string(defaultBenchmarkWorkload) : *options.benchmark,
         options.traceAll);
-    if (options.width != 0 &&
-        (static_cast<std::uint32_t>(options.width) != workload.width ||
-         static_cast<std::uint32_t>(options.height) != workload.height)) {
+    if (options.width != 0 && (static_cast<std::uint32_t>(options.width) != workload.width ||
+                               static_cast<std::uint32_t>(options.height) != workload.height)) {
         workload = resizedWorkload(workload, static_cast<std::uint32_t>(options.width),
                                    static_cast<std::uint32_t>(options.height));
     }
@@ -146,9 +145,8 @@ int runBenchmark(const Options& options, std::ostream& out, std::ostream& err) {
         const std::optional<BenchmarkMeasurement> measurement =
             measureBenchmark(workload, settings, err);
         if (!measurement) return 1;
-        report.runs.push_back(summariseBenchmark(workload, *measurement,
-                                                 workload.expectedChecksum, report.build,
-                                                 report.machine));
+        report.runs.push_back(summariseBenchmark(workload, *measurement, workload.expectedChecksum,
+                                                 report.build, report.machine));
         lines << benchmarkSummaryLine(workload, report.runs.back()) << '\n' << std::flush;
     }
     if (report.sweep != "none") lines << sweepTable(report) << std::flush;

@@ -49,8 +49,7 @@ struct Pass {
 
 // Frame n of the flight, as the fixed clock's n-th reading places it.
 void animate(Stage& stage, std::uint32_t n) {
-    const double time =
-        stage.workload.startTime + static_cast<double>(n) * stage.workload.timeStep;
+    const double time = stage.workload.startTime + static_cast<double>(n) * stage.workload.timeStep;
     stage.scene.animate(stage.renderer, DemoScene::animationTime(time));
 }
 

@@ -24,10 +24,14 @@ Json simdNames(const std::vector<SimdTarget>& targets) {
 }
 
 Json programJson(const BuildInfo& build) {
-    return Json{{"name", "kestonia"},         {"version", build.version},
-                {"commit", build.commit},     {"compiler", build.compiler},
-                {"build_type", build.buildType}, {"flags", build.flags},
-                {"optimised", build.optimised}, {"instrumented", build.instrumented}};
+    return Json{{"name", "kestonia"},
+                {"version", build.version},
+                {"commit", build.commit},
+                {"compiler", build.compiler},
+                {"build_type", build.buildType},
+                {"flags", build.flags},
+                {"optimised", build.optimised},
+                {"instrumented", build.instrumented}};
 }
 
 Json machineJson(const MachineInfo& machine) {

@@ -61,8 +61,9 @@ RepetitionResult repetitionResult(const RepetitionTimes& times) {
         result.renderMaxMs = *std::max_element(renderMs.begin(), renderMs.end());
     }
     result.rays = times.rays.rays();
-    result.megaRaysPerSecond =
-        times.totalSeconds > 0.0 ? static_cast<double>(result.rays) / times.totalSeconds / 1e6 : 0.0;
+    result.megaRaysPerSecond = times.totalSeconds > 0.0
+                                   ? static_cast<double>(result.rays) / times.totalSeconds / 1e6
+                                   : 0.0;
     result.checksum = times.checksum;
     return result;
 }
@@ -77,9 +78,9 @@ std::string formatted(const char* format, double value) {
 
 const char* checksumStatusName(ChecksumStatus status) {
     switch (status) {
-        case ChecksumStatus::Valid: return "valid";
-        case ChecksumStatus::Invalid: return "invalid";
-        case ChecksumStatus::Unverified: return "unverified";
+    case ChecksumStatus::Valid: return "valid";
+    case ChecksumStatus::Invalid: return "invalid";
+    case ChecksumStatus::Unverified: return "unverified";
     }
     return "unverified";
 }
@@ -141,7 +142,8 @@ BenchmarkResult summariseBenchmark(const BenchmarkWorkload& workload,
     }
     if (machine.loadAverage && !machine.loadAverage->empty() &&
         machine.loadAverage->front() >= busyLoadAverage) {
-        result.warnings.push_back("load average " + formatted("%.2f", machine.loadAverage->front()) +
+        result.warnings.push_back("load average " +
+                                  formatted("%.2f", machine.loadAverage->front()) +
                                   " before the run: other programs were busy");
     }
     return result;

@@ -26,8 +26,8 @@ constexpr std::array<NamedWorkload, 3> workloads{{
     {"3840x2160", 3840, 2160, 4, 80, 0.78125, 0x1a2b9594a7d6e641, 0x8f8b99bf21ce5b5d},
 }};
 
-constexpr std::array<std::string_view, workloads.size()> names{
-    workloads[0].name, workloads[1].name, workloads[2].name};
+constexpr std::array<std::string_view, workloads.size()> names{workloads[0].name, workloads[1].name,
+                                                               workloads[2].name};
 
 constexpr std::uint32_t repetitions = 3;
 

@@ -35,7 +35,8 @@ inline constexpr std::string_view defaultBenchmarkWorkload = "1920x1080";
 
 // A named workload, with --trace-all's own checksum when `traceAll`; nothing
 // for an unknown name.
-std::optional<BenchmarkWorkload> benchmarkWorkloadNamed(std::string_view name, bool traceAll = false);
+std::optional<BenchmarkWorkload> benchmarkWorkloadNamed(std::string_view name,
+                                                        bool traceAll = false);
 
 // The named workload's frames and clock at another size (a custom workload,
 // named after its size and marked as such).

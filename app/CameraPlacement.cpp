@@ -35,7 +35,9 @@ std::string formatRange(double low, double high) {
 
 }  // namespace
 
-double CameraPlacement::yaw() const { return std::remainder(yawDegrees / degreesPerRadian, 2.0 * pi); }
+double CameraPlacement::yaw() const {
+    return std::remainder(yawDegrees / degreesPerRadian, 2.0 * pi);
+}
 
 // Held inside the explorer's own limit, so that both place a camera alike.
 double CameraPlacement::pitch() const {
@@ -50,8 +52,9 @@ Vector4 CameraPlacement::direction() const { return viewDirection(yaw(), pitch()
 
 Vector4 viewDirection(double yaw, double pitch) {
     const double cosPitch = std::cos(pitch);
-    return {static_cast<float>(cosPitch * std::cos(yaw)), static_cast<float>(cosPitch * std::sin(yaw)),
-            static_cast<float>(std::sin(pitch)), 0.0f};
+    return {static_cast<float>(cosPitch * std::cos(yaw)),
+            static_cast<float>(cosPitch * std::sin(yaw)), static_cast<float>(std::sin(pitch)),
+            0.0f};
 }
 
 std::string cameraPlacementText(const CameraPlacement& placement) {
@@ -77,15 +80,16 @@ std::optional<CameraPlacement> parseCameraPlacement(std::string_view text, std::
     std::size_t begin = 0;
     while (true) {
         const std::size_t comma = text.find(',', begin);
-        const std::string_view part =
-            text.substr(begin, comma == std::string_view::npos ? text.size() - begin : comma - begin);
+        const std::string_view part = text.substr(
+            begin, comma == std::string_view::npos ? text.size() - begin : comma - begin);
         if (count == values.size()) {
             count = values.size() + 1;
             break;
         }
         const std::optional<double> value = decimal(part);
         if (!value) {
-            problem = "expected X,Y,Z,YAW,PITCH as five decimal numbers, got '" + std::string(text) + "'";
+            problem =
+                "expected X,Y,Z,YAW,PITCH as five decimal numbers, got '" + std::string(text) + "'";
             return std::nullopt;
         }
         values[count++] = *value;
@@ -93,7 +97,8 @@ std::optional<CameraPlacement> parseCameraPlacement(std::string_view text, std::
         begin = comma + 1;
     }
     if (count != values.size()) {
-        problem = "expected X,Y,Z,YAW,PITCH as five decimal numbers, got '" + std::string(text) + "'";
+        problem =
+            "expected X,Y,Z,YAW,PITCH as five decimal numbers, got '" + std::string(text) + "'";
         return std::nullopt;
     }
     const CameraPlacement placement{values[0], values[1], values[2], values[3], values[4]};

@@ -27,9 +27,10 @@ bool endsPlainDemo(DisplayWindow& window) {
     bool ends = false;
     ptc::Event event;
     while (window.console->pollEvent(event)) {
-        ends = ends ||
-               (event.type == ptc::EventType::KeyDown && !ptc::isModifierKeyName(event.key.view())) ||
-               event.type == ptc::EventType::Close;
+        ends =
+            ends ||
+            (event.type == ptc::EventType::KeyDown && !ptc::isModifierKeyName(event.key.view())) ||
+            event.type == ptc::EventType::Close;
     }
     return ends;
 }
@@ -278,8 +279,8 @@ bool DemoLoop::explorerFrameBegins(std::ostream& out, std::ostream& err, bool& e
 }
 
 void DemoLoop::renderView(RenderView view) {
-    const bool refining = explorer_ && options_.supersample == 1 && view == RenderView::Picture &&
-                          explorer_->still();
+    const bool refining =
+        explorer_ && options_.supersample == 1 && view == RenderView::Picture && explorer_->still();
     if (!refining) refined_ = 0;
     if (refining) {
         // One more sample of the still picture each frame, toward
@@ -318,8 +319,8 @@ void DemoLoop::drawLogoIfShown() {
 
 bool DemoLoop::frameShown() {
     // A video that can no longer be written ends the run.
-    bool ends = recording_ &&
-                !recording_->add(window_.console->presentedFrame(), recordClock_.time());
+    bool ends =
+        recording_ && !recording_->add(window_.console->presentedFrame(), recordClock_.time());
     // A signal ends the run with this frame, the video's last.
     ends = ends || interruption_.requested();
     if (summarised_) frameSeconds_.add(wall_.delta());
@@ -340,10 +341,11 @@ bool DemoLoop::waitWhileHidden(bool endsOnKey) {
 std::string DemoLoop::summary(double totalSeconds) const {
     std::string extra;
     if (options_.stats) {
-        extra = formatRayStatistics(counted_, frameSeconds_.count()) + ' ' +
-                formatRenderTimes(*renderSeconds_) + ' ' + formatIntervals("present", frameSeconds_) +
-                (finishSeconds_ ? ' ' + formatIntervals("finish", *finishSeconds_) : std::string()) +
-                " [simd " + std::string(simdTargetName(renderer_.getSimdTarget())) + "]";
+        extra =
+            formatRayStatistics(counted_, frameSeconds_.count()) + ' ' +
+            formatRenderTimes(*renderSeconds_) + ' ' + formatIntervals("present", frameSeconds_) +
+            (finishSeconds_ ? ' ' + formatIntervals("finish", *finishSeconds_) : std::string()) +
+            " [simd " + std::string(simdTargetName(renderer_.getSimdTarget())) + "]";
         extra += explorerStatistics(explorer_ ? explorer_->state() : nullptr, views_);
         char shown[64];
         std::snprintf(shown, sizeof shown, " [rate shown %.1f Hz]", window_.frameRate());

@@ -6,8 +6,8 @@
 
 #include "app/DataSearch.h"
 #include "core/RoundedMaths.h"
-#include "material/BumpedTexture.h"
 #include "material/BumpMap.h"
+#include "material/BumpedTexture.h"
 #include "material/Material.h"
 #include "material/Texture.h"
 #include "render/frame/Renderer.h"
@@ -23,9 +23,9 @@ DemoScene::DemoScene(const DataSearch& images) {
     // magenta so that any ray escaping the room would show at once.
     materials[0] = std::make_unique<PlainMaterial>(Vector2{0, 0}, Color4{1, 0, 1, 1}, 0.0f, 0.0f,
                                                    0.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
-    auto bricks = std::make_unique<BumpedTexture>(file("bumbric2.tga").c_str(),
-                                                  file("texbric3.tga").c_str(), 1.0f, 1.0f, 0.0f,
-                                                  0.0f, 0.0f, 0.0f, 0.0f);
+    auto bricks =
+        std::make_unique<BumpedTexture>(file("bumbric2.tga").c_str(), file("texbric3.tga").c_str(),
+                                        1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     // One texel per unit on the room's surfaces; the balls keep the scale
     // that wraps their image once around them.
     bricks->Texture::setScale(1.0f, 1.0f);
@@ -34,25 +34,25 @@ DemoScene::DemoScene(const DataSearch& images) {
                                           0.8f, 100.0f, 0.0f, 0.2f, 0.0f);
     wood->setScale(1.0f, 1.0f);
     materials[2] = std::move(wood);
-    auto green = std::make_unique<Texture>(Vector2{0, 0}, file("texgreen.tga").c_str(), 0.0f,
-                                           0.9f, 0.1f, 5.0f, 0.0f, 0.0f, 0.0f);
+    auto green = std::make_unique<Texture>(Vector2{0, 0}, file("texgreen.tga").c_str(), 0.0f, 0.9f,
+                                           0.1f, 5.0f, 0.0f, 0.0f, 0.0f);
     green->setScale(1.0f, 1.0f);
     materials[3] = std::move(green);
     materials[4] = std::make_unique<Texture>(Vector2{0, 0}, file("texmarble.tga").c_str(), 0.5f,
                                              0.5f, 0.9f, 100.0f, 0.0f, 0.0f, 0.0f);
-    materials[5] = std::make_unique<PlainMaterial>(Vector2{0, 0}, Color4{1, 1, 0.6f, 1}, 0.0f,
-                                                   0.0f, 0.4f, 100.0f, 0.0f, 0.2f, 0.95f);
+    materials[5] = std::make_unique<PlainMaterial>(Vector2{0, 0}, Color4{1, 1, 0.6f, 1}, 0.0f, 0.0f,
+                                                   0.4f, 100.0f, 0.0f, 0.2f, 0.95f);
     // Built and loaded like the others, though nothing in the scene uses it.
-    materials[6] = std::make_unique<BumpMap>(file("bumwater.tga").c_str(),
-                                             Color4{0.8f, 0.9f, 1.0f, 1}, 0.0f, 0.0f, 0.3f,
-                                             100.0f, 0.0f, 0.0f, 1.0f);
+    materials[6] =
+        std::make_unique<BumpMap>(file("bumwater.tga").c_str(), Color4{0.8f, 0.9f, 1.0f, 1}, 0.0f,
+                                  0.0f, 0.3f, 100.0f, 0.0f, 0.0f, 1.0f);
 
     world = std::make_unique<World>(materials[0].get(), 1.0f);
     // Each plane's axisU x axisV points into the room, so its solid side is outside.
     auto plane = [this](Vector4 position, Vector4 axisU, Vector4 axisV, int material) {
-        world->addChild(std::make_unique<Plane>(position, axisU, axisV,
-                                                materials[material - 1].get(), 1.0f),
-                        false);
+        world->addChild(
+            std::make_unique<Plane>(position, axisU, axisV, materials[material - 1].get(), 1.0f),
+            false);
     };
     plane({0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, 3);
     plane({0, 0, 256, 1}, {-1, 0, 0, 0}, {0, 1, 0, 0}, 4);
@@ -93,8 +93,8 @@ void DemoScene::animate(Renderer& renderer, float t) {
     // The camera circles at radius 230 once every ~63 s while its height swings
     // between 52 and 252, so it stays inside the room and outside every ball.
     Camera& camera = renderer.camera;
-    camera.setPosition(
-        {230.0f * roundedCos(t), 230.0f * roundedSin(t), 100.0f * roundedSin(0.1f * t) + 152.0f, 1.0f});
+    camera.setPosition({230.0f * roundedCos(t), 230.0f * roundedSin(t),
+                        100.0f * roundedSin(0.1f * t) + 152.0f, 1.0f});
     camera.lookAt({240.0f * roundedSin(0.55f * t), -128.0f * roundedCos(0.6f * t),
                    48.0f * roundedCos(0.05f * t) + 64.0f, 1.0f},
                   {0.0f, roundedCos(0.005f * t), -1.0f, 0.0f});

@@ -53,9 +53,7 @@ void Explorer::handle(const ptc::Event& event) {
         // Dragging right turns the view right, dragging down tilts it down.
         if (event.leftButton) turn(-event.dx * dragTurn, -event.dy * dragTurn);
         break;
-    case ptc::EventType::Close:
-        quit_ = true;
-        break;
+    case ptc::EventType::Close: quit_ = true; break;
     }
 }
 

@@ -30,10 +30,10 @@ public:
     static constexpr float maxExposure = 200.0f;
 
     struct Settings {
-        Vector4 position;       // where the camera starts
-        Vector4 direction;      // where it looks (any length but zero)
-        double clockStart = 0;  // the scene clock's first reading, seconds
-        double stepSeconds = 0; // what `.` adds to a paused clock
+        Vector4 position;        // where the camera starts
+        Vector4 direction;       // where it looks (any length but zero)
+        double clockStart = 0;   // the scene clock's first reading, seconds
+        double stepSeconds = 0;  // what `.` adds to a paused clock
         bool traceAll = false;
         RenderView view = RenderView::Picture;
         float exposure = 1.0f;

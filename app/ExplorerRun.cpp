@@ -111,9 +111,12 @@ void ExplorerRun::drawOverlays() {
     const std::int64_t glyphWidth = window_.font->glyphWidth;
     if (showsStatsLine_) {
         const RayCounters& counters = renderer_.lastFrameCounters();
-        const ExplorerStatus status{explorer_->paused(), explorer_->traceAll(),
+        const ExplorerStatus status{explorer_->paused(),
+                                    explorer_->traceAll(),
                                     renderViewName(explorer_->view()).data(),
-                                    explorer_->exposure(), refined_, refineTotal_};
+                                    explorer_->exposure(),
+                                    refined_,
+                                    refineTotal_};
         const OverlayLine line = statsLineText(counters.tracedPoints, counters.interpolatedPoints,
                                                counters.rays(), status);
         // On a dark band, so that it reads over the bright lights too.

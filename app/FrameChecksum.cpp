@@ -20,7 +20,8 @@ std::string checksumText(std::uint64_t value) {
 }
 
 bool parseChecksum(const std::string& text, std::uint64_t& value) {
-    if (text.size() != 16 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    if (text.size() != 16 ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         return false;
     }
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);

@@ -39,12 +39,12 @@ namespace {
 // line on `err`, when it cannot be written.
 bool writeScreenshot(const Options& options, DisplayWindow& window, std::ostream& err) {
     std::string error;
-    if (writePng(*options.screenshot, window.console->presentedFrame(), window.width,
-                 window.height, error)) {
+    if (writePng(*options.screenshot, window.console->presentedFrame(), window.width, window.height,
+                 error)) {
         return true;
     }
-    err << "kestonia: cannot write screenshot '" << options.screenshot->string()
-        << "': " << error << '\n';
+    err << "kestonia: cannot write screenshot '" << options.screenshot->string() << "': " << error
+        << '\n';
     return false;
 }
 

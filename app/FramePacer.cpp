@@ -5,8 +5,7 @@
 
 #include "kit/Console.h"
 
-FramePacer::FramePacer(double periodSeconds)
-    : period_(std::max(periodSeconds, 0.0)) {}
+FramePacer::FramePacer(double periodSeconds) : period_(std::max(periodSeconds, 0.0)) {}
 
 void FramePacer::wait(ptc::Console& console, bool endsOnKey) {
     if (!paces()) return;

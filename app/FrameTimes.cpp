@@ -18,7 +18,9 @@ std::size_t binOf(double seconds) {
 }
 
 // The middle of a bin, on the logarithmic scale.
-double valueOf(std::size_t bin) { return lowest * std::exp((static_cast<double>(bin) + 0.5) * binRatio); }
+double valueOf(std::size_t bin) {
+    return lowest * std::exp((static_cast<double>(bin) + 0.5) * binRatio);
+}
 
 }  // namespace
 
@@ -57,8 +59,8 @@ double FrameTimes::median() const {
 double FrameTimes::quantile(double q) const {
     if (frames == 0) return 0.0;
     const double clamped = std::clamp(q, 0.0, 1.0);
-    const auto rank = static_cast<std::uint64_t>(
-        std::llround(clamped * static_cast<double>(frames - 1)));
+    const auto rank =
+        static_cast<std::uint64_t>(std::llround(clamped * static_cast<double>(frames - 1)));
     if (frames <= exactFrames) {
         std::vector<double> values = exact;
         const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank);

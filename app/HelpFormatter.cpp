@@ -28,7 +28,8 @@ std::string HelpFormatter::make_option_opts(const CLI::Option* option) const {
 
 std::string HelpFormatter::make_option(const CLI::Option* option, bool isPositional) const {
     const std::size_t column = get_column_width();
-    const std::string name = "  " + make_option_name(option, isPositional) + make_option_opts(option);
+    const std::string name =
+        "  " + make_option_name(option, isPositional) + make_option_opts(option);
     std::string description = wrapText(make_option_desc(option), column, lineWidth);
     std::string out;
     if (name.size() + 1 < column && !description.empty()) {

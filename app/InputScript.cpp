@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr long procMagic = 0x9fa0;        // PROC_SUPER_MAGIC
+constexpr long procMagic = 0x9fa0;       // PROC_SUPER_MAGIC
 constexpr long sysfsMagic = 0x62656572;  // SYSFS_MAGIC
 
 std::vector<std::string_view> words(std::string_view line) {
@@ -55,7 +55,7 @@ std::string quoted(std::string_view text) {
 bool isScriptKeyName(std::string_view name) { return ptc::isKnownKeyName(name); }
 
 std::optional<std::vector<ptc::ScriptedEvent>> parseInputScript(std::string_view text,
-                                                                 std::string& error) {
+                                                                std::string& error) {
     std::vector<ptc::ScriptedEvent> events;
     std::size_t lineNumber = 0;
     // An editor's UTF-8 byte-order mark is no part of the first line.
@@ -114,15 +114,14 @@ std::optional<std::vector<ptc::ScriptedEvent>> parseInputScript(std::string_view
             return fail("more than " + std::to_string(maxScriptEvents) + " events");
         }
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ptc::ScriptedEvent& a, const ptc::ScriptedEvent& b) {
-                         return a.frame < b.frame;
-                     });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const ptc::ScriptedEvent& a, const ptc::ScriptedEvent& b) { return a.frame < b.frame; });
     return events;
 }
 
 std::optional<std::vector<ptc::ScriptedEvent>> readInputScript(const std::filesystem::path& path,
-                                                                std::string& error) {
+                                                               std::string& error) {
     // Checked before opening: a pipe or a device would block or never end.
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {

@@ -26,9 +26,9 @@ bool isScriptKeyName(std::string_view name);
 // The events in frame order (lines of the same frame in their order), or
 // nothing with `error` saying which line is wrong and why.
 std::optional<std::vector<ptc::ScriptedEvent>> parseInputScript(std::string_view text,
-                                                                 std::string& error);
+                                                                std::string& error);
 
 // The same from a file; a file that is missing, not a regular file, or too
 // large is refused with the reason.
 std::optional<std::vector<ptc::ScriptedEvent>> readInputScript(const std::filesystem::path& path,
-                                                                std::string& error);
+                                                               std::string& error);

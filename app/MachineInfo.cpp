@@ -15,14 +15,14 @@ namespace {
 
 std::string vendorName(cpuinfo_vendor vendor) {
     switch (vendor) {
-        case cpuinfo_vendor_intel: return "Intel";
-        case cpuinfo_vendor_amd: return "AMD";
-        case cpuinfo_vendor_arm: return "ARM";
-        case cpuinfo_vendor_qualcomm: return "Qualcomm";
-        case cpuinfo_vendor_apple: return "Apple";
-        case cpuinfo_vendor_hygon: return "Hygon";
-        case cpuinfo_vendor_via: return "VIA";
-        default: return "unknown";
+    case cpuinfo_vendor_intel: return "Intel";
+    case cpuinfo_vendor_amd: return "AMD";
+    case cpuinfo_vendor_arm: return "ARM";
+    case cpuinfo_vendor_qualcomm: return "Qualcomm";
+    case cpuinfo_vendor_apple: return "Apple";
+    case cpuinfo_vendor_hygon: return "Hygon";
+    case cpuinfo_vendor_via: return "VIA";
+    default: return "unknown";
     }
 }
 
@@ -98,7 +98,8 @@ MachineInfo describeMachine() {
         machine.packages = cpuinfo_get_packages_count();
         auto cache = [&machine](const char* level, std::uint32_t count,
                                 const cpuinfo_cache* first) {
-            if (count > 0 && first != nullptr) machine.caches.push_back({level, first->size, count});
+            if (count > 0 && first != nullptr)
+                machine.caches.push_back({level, first->size, count});
         };
         cache("l1i", cpuinfo_get_l1i_caches_count(), cpuinfo_get_l1i_cache(0));
         cache("l1d", cpuinfo_get_l1d_caches_count(), cpuinfo_get_l1d_cache(0));
@@ -111,18 +112,21 @@ MachineInfo describeMachine() {
             for (std::uint32_t i = 0; i < cpuinfo_get_uarchs_count(); ++i) {
                 const cpuinfo_uarch_info* uarch = cpuinfo_get_uarch(i);
                 char name[32];
-                std::snprintf(name, sizeof name, "uarch 0x%08x", static_cast<unsigned>(uarch->uarch));
+                std::snprintf(name, sizeof name, "uarch 0x%08x",
+                              static_cast<unsigned>(uarch->uarch));
                 machine.coreTypes.push_back({name, uarch->core_count});
             }
         }
     }
     if (machine.processor.empty()) machine.processor = "unknown";
     if (machine.vendor.empty()) machine.vendor = "unknown";
-    if (machine.logicalProcessors == 0) machine.logicalProcessors = std::thread::hardware_concurrency();
+    if (machine.logicalProcessors == 0)
+        machine.logicalProcessors = std::thread::hardware_concurrency();
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0) {
-        machine.memoryBytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+        machine.memoryBytes =
+            static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
     }
     for (SimdTarget target : {SimdTarget::Sse2, SimdTarget::Avx2, SimdTarget::Avx512}) {
         if (simdTargetSupported(target)) machine.simdTargets.push_back(target);

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -372,7 +372,8 @@ std::uint64_t controlGroupLimitBytes(const std::string& procSelfCgroup,
         if (controllers.empty()) {
             // Beside the v1 hierarchies, v2 is mounted at unified/.
             std::error_code ec;
-            base = std::filesystem::exists(root / "cgroup.controllers", ec) ? root : root / "unified";
+            base =
+                std::filesystem::exists(root / "cgroup.controllers", ec) ? root : root / "unified";
             limitFile = "memory.max";
         } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
             base = root / "memory";
@@ -415,16 +416,16 @@ std::string pictureSizeProblem(std::uint64_t width, std::uint64_t height, std::u
         return "'" + size + "': width and height must each be 1 to " +
                std::to_string(maxPictureSide);
     }
-    const std::uint64_t needed =
-        pictureMemoryBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                           threads, extras);
+    const std::uint64_t needed = pictureMemoryBytes(
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), threads, extras);
     // An unknown memory size refuses nothing: the kit's side limit still holds.
     if (memoryBytes != 0 && needed > memoryBytes / 2) {
 #ifdef __EMSCRIPTEN__
         (void)groupLimit;
         // What the browser build can use is the page's memory, which grows up
         // to the program's limit, whatever the machine has.
-        const std::string memory = "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
+        const std::string memory =
+            "the " + gibibytes(memoryBytes) + " the page's memory can grow to";
 #else
         const std::string memory =
             groupLimit ? "the " + gibibytes(memoryBytes) + " its control group may use"
@@ -496,12 +497,11 @@ void addRunOptions(CLI::App& app, Options& options, GivenOptions& given) {
     auto* fullscreen = app.add_flag("--fullscreen", options.fullscreen,
                                     "Show the picture scaled to the whole screen")
                            ->disable_flag_override();
-    given.framesOption =
-        app.add_option("--frames", given.frames,
-                       "End after N frames (1 to " + std::to_string(maxFrames) +
-                           "), as if a key had been pressed")
-            ->type_name("N")
-            ->check(validator(checkFrameCount));
+    given.framesOption = app.add_option("--frames", given.frames,
+                                        "End after N frames (1 to " + std::to_string(maxFrames) +
+                                            "), as if a key had been pressed")
+                             ->type_name("N")
+                             ->check(validator(checkFrameCount));
     app.add_flag("--headless", options.headless,
                  "Render offscreen without a window (" + std::to_string(headlessDefaultFrames) +
                      " frames unless --frames is given)")
@@ -514,10 +514,12 @@ void addRunOptions(CLI::App& app, Options& options, GivenOptions& given) {
                        "Drive the animation by a fixed clock advancing S seconds per frame, "
                        "0 to 1e20 (0: a still picture)")
             ->type_name("S")
-            ->check(validator(
-                [](std::string& text) { return checkClockValue(text, 0.0, maxTimeStep, "0 to 1e20"); }));
-    app.add_option("--start-time", options.startTime,
-                   "First reading of the fixed clock, -1e9 to 1e9 seconds, about 31 years (default 0)")
+            ->check(validator([](std::string& text) {
+                return checkClockValue(text, 0.0, maxTimeStep, "0 to 1e20");
+            }));
+    app.add_option(
+           "--start-time", options.startTime,
+           "First reading of the fixed clock, -1e9 to 1e9 seconds, about 31 years (default 0)")
         ->type_name("T")
         ->check(validator([](std::string& text) {
             return checkClockValue(text, -maxStartTime, maxStartTime, "-1e9 to 1e9");
@@ -588,14 +590,15 @@ void addRendererOptions(CLI::App& app, Options& options, GivenOptions& given) {
                    "obtained) or difference (against tracing every pixel)")
         ->type_name("NAME")
         ->check(validator([](std::string& text) {
-            return renderViewNamed(text) ? std::string()
-                                         : "expected picture, samples or difference, got '" +
-                                               text + "'";
+            return renderViewNamed(text)
+                       ? std::string()
+                       : "expected picture, samples or difference, got '" + text + "'";
         }));
-    given.inputOption = app.add_option("--input", given.inputFile,
-                                       "Replay the input events in FILE (one a line: FRAME down KEY, "
-                                       "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
-                            ->type_name("FILE");
+    given.inputOption =
+        app.add_option("--input", given.inputFile,
+                       "Replay the input events in FILE (one a line: FRAME down KEY, "
+                       "FRAME up KEY, FRAME press KEY, FRAME drag DX DY)")
+            ->type_name("FILE");
 }
 
 // The benchmark: a fixed workload measured, checked and reported.
@@ -617,9 +620,8 @@ void addBenchmarkOptions(CLI::App& app, GivenOptions& given) {
                    "program, as json or csv (to stdout, the summary line then to stderr)")
         ->type_name("FORMAT")
         ->check(validator([](std::string& text) {
-            return text == "json" || text == "csv"
-                       ? std::string()
-                       : "expected json or csv, got " + echoed(text);
+            return text == "json" || text == "csv" ? std::string()
+                                                   : "expected json or csv, got " + echoed(text);
         }));
     given.outputOption =
         app.add_option("--output", given.output,
@@ -682,7 +684,8 @@ void addViewOptions(CLI::App& app, Options& options, GivenOptions& given) {
         ->disable_flag_override();
     app.add_option("--supersample", options.supersample,
                    "Trace N x N samples per pixel on a fixed pattern and average them, N 1 to " +
-                       std::to_string(maxSupersample) + " (default 1), for smooth stills and videos")
+                       std::to_string(maxSupersample) +
+                       " (default 1), for smooth stills and videos")
         ->type_name("N")
         ->check(validator([](std::string& text) {
             const std::optional<std::uint64_t> n = wholeNumber(text);
@@ -712,7 +715,8 @@ std::optional<int> parseArguments(CLI::App& app, int argc, const char* const* ar
         out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << "kestonia: " << plainParseMessage(oneLine(error.what())) << " (see kestonia --help)\n";
+        err << "kestonia: " << plainParseMessage(oneLine(error.what()))
+            << " (see kestonia --help)\n";
         return 2;
     }
     return std::nullopt;
@@ -777,8 +781,7 @@ bool takeBenchmark(const GivenOptions& given, Options& options, std::ostream& er
 
 // The options that only mean something to the benchmark. False after the
 // one line naming the first of them given without it.
-bool noBenchmarkOnlyOptions(const GivenOptions& given, const Options& options,
-                            std::ostream& err) {
+bool noBenchmarkOnlyOptions(const GivenOptions& given, const Options& options, std::ostream& err) {
     const std::pair<bool, const char*> needed[] = {
         {options.simdSweep, "--simd all"},
         {options.threadSweep, "--threads sweep"},
@@ -801,17 +804,15 @@ bool takeSize(const GivenOptions& given, Options& options, std::ostream& err) {
     const SizeText parsed = *readSize(given.size);
     const bool views = options.explore || (!given.view.empty() && given.view != "picture");
     const MemoryLimit limit = memoryLimit();
-    const std::string problem =
-        pictureSizeProblem(parsed.width, parsed.height, threadCount(options),
-                           PictureExtras{.headless = options.headless,
-                                         .screenshot = !given.screenshot.empty(),
-                                         .views = views,
-                                         .record = !given.record.empty(),
-                                         .container = videoContainerFor(given.record).value_or(
-                                             VideoContainer::Mp4),
-                                         .supersample = options.supersample > 1 ||
-                                                        options.explore},
-                           limit.bytes, limit.ofGroup);
+    const std::string problem = pictureSizeProblem(
+        parsed.width, parsed.height, threadCount(options),
+        PictureExtras{.headless = options.headless,
+                      .screenshot = !given.screenshot.empty(),
+                      .views = views,
+                      .record = !given.record.empty(),
+                      .container = videoContainerFor(given.record).value_or(VideoContainer::Mp4),
+                      .supersample = options.supersample > 1 || options.explore},
+        limit.bytes, limit.ofGroup);
     if (!problem.empty()) {
         err << "kestonia: --size: " << problem << " (see kestonia --help)\n";
         return false;
@@ -845,9 +846,8 @@ bool takeRecording(const GivenOptions& given, Options& options, std::ostream& er
         return false;
     }
     if (!given.screenshot.empty() && sameOutputFile(given.record, given.screenshot)) {
-        err << "kestonia: --record and --screenshot name the same file ('"
-            << oneLine(given.record) << "', '" << oneLine(given.screenshot)
-            << "') (see kestonia --help)\n";
+        err << "kestonia: --record and --screenshot name the same file ('" << oneLine(given.record)
+            << "', '" << oneLine(given.screenshot) << "') (see kestonia --help)\n";
         return false;
     }
     options.record = given.record;

@@ -23,7 +23,7 @@ enum class Overlay { All, Rate, None };
 // each image read from the working directory or else the program's own data
 // folder.
 struct Options {
-    std::int32_t width = 0;   // 0 and 0: the kit's default size
+    std::int32_t width = 0;  // 0 and 0: the kit's default size
     std::int32_t height = 0;
     bool fullscreen = false;
     bool headless = false;
@@ -95,7 +95,7 @@ struct PictureExtras {
     bool views = false;       // the explorer, or a view other than the picture
     bool record = false;      // the video's queue and encoder
     VideoContainer container = VideoContainer::Mp4;  // the encoder, when recording
-    bool supersample = false; // the sums of a supersampled or refined picture
+    bool supersample = false;  // the sums of a supersampled or refined picture
 };
 
 // What a picture of this size keeps allocated while the demo runs: the

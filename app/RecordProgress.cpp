@@ -32,8 +32,9 @@ void formatRecordProgress(char* text, std::size_t size, std::int64_t framesDone,
     }
     char left[32];
     const double perFrame = elapsedSeconds / static_cast<double>(framesDone);
-    formatDuration(left, sizeof left,
-                   perFrame * static_cast<double>(std::max<std::int64_t>(0, totalFrames - framesDone)));
+    formatDuration(
+        left, sizeof left,
+        perFrame * static_cast<double>(std::max<std::int64_t>(0, totalFrames - framesDone)));
     std::snprintf(text, size, "recording: frame %lld of %lld, %s elapsed, about %s left",
                   static_cast<long long>(framesDone), static_cast<long long>(totalFrames), elapsed,
                   left);

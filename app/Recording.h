@@ -39,8 +39,7 @@ public:
     void finishOnExit();
 
 private:
-    Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder,
-              std::ostream& err);
+    Recording(const Options& options, std::unique_ptr<VideoRecorder> recorder, std::ostream& err);
 
     const Options& options_;
     std::unique_ptr<VideoRecorder> recorder_;

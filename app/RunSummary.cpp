@@ -16,9 +16,8 @@ std::string formatRunSummary(const FrameTimes& frameSeconds, double totalSeconds
         std::snprintf(text, sizeof text,
                       "%llu %s in %.2f s: %.1f fps (frame time median %.2f ms, min %.2f, max %.2f)",
                       static_cast<unsigned long long>(frames), frames == 1 ? "frame" : "frames",
-                      totalSeconds, fps,
-                      frameSeconds.median() * 1000.0, frameSeconds.minimum() * 1000.0,
-                      frameSeconds.maximum() * 1000.0);
+                      totalSeconds, fps, frameSeconds.median() * 1000.0,
+                      frameSeconds.minimum() * 1000.0, frameSeconds.maximum() * 1000.0);
     }
     std::string line(text);
     if (!extra.empty()) {

@@ -40,7 +40,7 @@ bool writeRgb(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t he
         error = reason != 0 && std::strcmp(image.message, "Write Error") == 0
                     ? std::error_code(reason, std::generic_category()).message()
                 : image.message[0] != '\0' ? image.message
-                                            : "cannot write the file";
+                                           : "cannot write the file";
         png_image_free(&image);
         return false;
     }

@@ -9,8 +9,8 @@ std::string simdOptionProblem(const std::string& text, bool (*supported)(SimdTar
         for (SimdTarget t : {SimdTarget::Avx2, SimdTarget::Avx512}) {
             if (supported(t)) widest = t;
         }
-        return "this processor has no " + std::string(simdTargetName(*target)) + " (widest: " +
-               std::string(simdTargetName(widest)) + ")";
+        return "this processor has no " + std::string(simdTargetName(*target)) +
+               " (widest: " + std::string(simdTargetName(widest)) + ")";
     }
     return {};
 }

@@ -43,10 +43,10 @@ EncoderChoice encoderFor(VideoContainer container) {
         return {"mp4", "libx264", {{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "6"}}};
     }
     // Constant quality (no bit rate), at the encoder's real-time pace.
-    return {"webm",
-            "libvpx-vp9",
-            {{"crf", "20"}, {"b", "0"}, {"deadline", "realtime"}, {"cpu-used", "8"},
-             {"row-mt", "1"}}};
+    return {
+        "webm",
+        "libvpx-vp9",
+        {{"crf", "20"}, {"b", "0"}, {"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}}};
 }
 
 }  // namespace
@@ -167,7 +167,8 @@ struct VideoRecorder::State {
         const std::string url = "file:" + temporary.string();
         const AVOutputFormat* muxer = av_guess_format(choice.muxer, nullptr, nullptr);
         int result = avformat_alloc_output_context2(&format, muxer, nullptr, url.c_str());
-        if (result < 0 || format == nullptr) return "cannot set up the container: " + avError(result);
+        if (result < 0 || format == nullptr)
+            return "cannot set up the container: " + avError(result);
         const AVCodec* encoder = avcodec_find_encoder_by_name(choice.encoder);
         if (encoder == nullptr) return std::string("the encoder ") + choice.encoder + " is missing";
         stream = avformat_new_stream(format, nullptr);
@@ -193,7 +194,9 @@ struct VideoRecorder::State {
         for (const auto& [key, value] : choice.options) av_dict_set(&settings, key, value, 0);
         result = avcodec_open2(codec, encoder, &settings);
         av_dict_free(&settings);
-        if (result < 0) return std::string("cannot open the encoder ") + choice.encoder + ": " + avError(result);
+        if (result < 0)
+            return std::string("cannot open the encoder ") + choice.encoder + ": " +
+                   avError(result);
         result = avcodec_parameters_from_context(stream->codecpar, codec);
         if (result < 0) return "cannot set up the stream: " + avError(result);
         stream->time_base = codec->time_base;
@@ -245,7 +248,6 @@ struct VideoRecorder::State {
     }
 };
 
-
 VideoRecorder::VideoRecorder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 VideoRecorder::~VideoRecorder() = default;
@@ -270,8 +272,7 @@ std::unique_ptr<VideoRecorder> VideoRecorder::start(const fs::path& file, std::u
     state->temporary = state->output->temporaryPath();
     error = state->open(*container, rate);
     if (!error.empty()) return nullptr;  // the state's destructor removes the file
-    state->slots.assign(videoQueueFrames,
-                        std::vector<std::uint32_t>(std::size_t{width} * height));
+    state->slots.assign(videoQueueFrames, std::vector<std::uint32_t>(std::size_t{width} * height));
     state->slotPlaces.assign(videoQueueFrames, -1);
     State& running = *state;
     state->encoderThread = std::thread([&running] { running.runEncoder(); });

@@ -171,8 +171,8 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
     std::vector<Point> points(256);
     for (std::size_t k = 0; k < points.size(); ++k) {
         Point& p = points[k];
-        p.origin = {(static_cast<float>(k % 16) - 8) * 24.0f, (static_cast<float>(k / 16) - 8) * 24.0f,
-                    0.00101f, 1};
+        p.origin = {(static_cast<float>(k % 16) - 8) * 24.0f,
+                    (static_cast<float>(k / 16) - 8) * 24.0f, 0.00101f, 1};
         flat.prepareOrigin(0, p.origin, p.terms);
         for (int l = 0; l < 3; ++l) {
             p.rays.emplace_back(p.origin, lights[l], 1, 1.0f);
@@ -210,7 +210,8 @@ BENCHMARK_CAPTURE(ShadowPacket, avx512_16_lanes, SimdTarget::Avx512);
 // The 128-bit target's fills with the records in registers, as the browser's
 // build takes them.
 RowFill fillFor(SimdTarget target, bool inRegisters) {
-    if (inRegisters) return {&simd_sse2::fillMidpointsInRegisters, &simd_sse2::fillCentresInRegisters};
+    if (inRegisters)
+        return {&simd_sse2::fillMidpointsInRegisters, &simd_sse2::fillCentresInRegisters};
     return rowFill(target);
 }
 
@@ -261,8 +262,8 @@ void ClosestPacket(benchmark::State& state, SimdTarget target) {
     FlatScene::Hit hits[closestPacketSize];
     std::size_t i = 0;
     for (auto _ : state) {
-        flat.closestHits(0, rays[0], &directions[(i++ & 63) * closestPacketSize],
-                         closestPacketSize, terms, hits);
+        flat.closestHits(0, rays[0], &directions[(i++ & 63) * closestPacketSize], closestPacketSize,
+                         terms, hits);
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * closestPacketSize);
@@ -283,10 +284,10 @@ void ShadePoints(benchmark::State& state, SimdTarget target, bool inLanes) {
     LightList lights;
     lights.append(std::make_unique<Light>(Vector4{0, 230, 230, 1}, Color4{1.5f, 1, 1, 1}, 0.0f,
                                           0.001f, 0.00005f));
-    lights.append(std::make_unique<Light>(Vector4{230, -230, 128, 1}, Color4{0, 1.5f, 0, 1},
-                                          0.0f, 0.001f, 0.00005f));
-    lights.append(std::make_unique<Light>(Vector4{-230, -230, 230, 1}, Color4{0, 0, 1.5f, 1},
-                                          0.0f, 0.001f, 0.00005f));
+    lights.append(std::make_unique<Light>(Vector4{230, -230, 128, 1}, Color4{0, 1.5f, 0, 1}, 0.0f,
+                                          0.001f, 0.00005f));
+    lights.append(std::make_unique<Light>(Vector4{-230, -230, 230, 1}, Color4{0, 0, 1.5f, 1}, 0.0f,
+                                          0.001f, 0.00005f));
     LightTable table;
     table.build(lights);
     Shader shader;
@@ -310,14 +311,14 @@ void ShadePoints(benchmark::State& state, SimdTarget target, bool inLanes) {
     for (auto _ : state) {
         const std::size_t first = (i++ & 63) * queue;
         if (inLanes) {
-            shader.shadeCameraRays(flat, 0, rays[0], terms, &directions[first], &hits[first],
-                                   queue, table, row.data(), xs, counters, target, *waves);
+            shader.shadeCameraRays(flat, 0, rays[0], terms, &directions[first], &hits[first], queue,
+                                   table, row.data(), xs, counters, target, *waves);
         } else {
             Ray ray = rays[0];
             for (std::uint32_t k = 0; k < queue; ++k) {
                 ray.direction = directions[first + k];
-                shader.shadeCameraRay(flat, 0, ray, terms, table, row[k], counters,
-                                      hits[first + k], target);
+                shader.shadeCameraRay(flat, 0, ray, terms, table, row[k], counters, hits[first + k],
+                                      target);
             }
         }
         benchmark::ClobberMemory();
@@ -364,8 +365,8 @@ BENCHMARK_CAPTURE(RowMidpoints, sse2_in_registers, SimdTarget::Sse2, true);
 // one on every other run of 40, on each target (AVX-512 with and without its
 // byte lookups). Per pixel.
 void PixelRow(benchmark::State& state, SimdTarget target, bool byteLookups) {
-    if (skipsMissing(state, simdTargetSupported(target) &&
-                                (!byteLookups || avx512ByteLookupsSupported()))) {
+    if (skipsMissing(
+            state, simdTargetSupported(target) && (!byteLookups || avx512ByteLookupsSupported()))) {
         return;
     }
     const PixelRowWriter write = pixelRowWriter(target, byteLookups);

@@ -21,25 +21,17 @@ constexpr Vector4 operator-(const Vector4& a, const Vector4& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
 
-constexpr Vector4 operator-(const Vector4& v) {
-    return {-v.x, -v.y, -v.z, -v.w};
-}
+constexpr Vector4 operator-(const Vector4& v) { return {-v.x, -v.y, -v.z, -v.w}; }
 
-constexpr Vector4 scale(const Vector4& v, float s) {
-    return {v.x * s, v.y * s, v.z * s, v.w * s};
-}
+constexpr Vector4 scale(const Vector4& v, float s) { return {v.x * s, v.y * s, v.z * s, v.w * s}; }
 
 constexpr float dot3(const Vector4& a, const Vector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-constexpr float dot4(const Vector4& a, const Vector4& b) {
-    return dot3(a, b) + a.w * b.w;
-}
+constexpr float dot4(const Vector4& a, const Vector4& b) { return dot3(a, b) + a.w * b.w; }
 
-inline float length4(const Vector4& v) {
-    return std::sqrt(dot4(v, v));
-}
+inline float length4(const Vector4& v) { return std::sqrt(dot4(v, v)); }
 
 // Divides by the four-component length: for a direction that is the ordinary
 // normalisation, for a point it is not (callers subtract points first).

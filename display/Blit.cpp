@@ -49,9 +49,7 @@ inline void combineBlocks(std::uint32_t* dst, const std::uint32_t* src, std::uin
 void combineRowBlocks(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t blocks,
                       BlitMode mode) {
     switch (mode) {
-    case BlitCopy:
-        combineBlocks(dst, src, blocks, [](__m128i, __m128i s) { return s; });
-        break;
+    case BlitCopy: combineBlocks(dst, src, blocks, [](__m128i, __m128i s) { return s; }); break;
     case BlitAnd:
         combineBlocks(dst, src, blocks, [](__m128i d, __m128i s) { return _mm_and_si128(d, s); });
         break;
@@ -74,8 +72,8 @@ bool validMode(BlitMode mode) {
 
 }  // namespace
 
-void blit(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t dstPitch,
-          std::uint32_t width, std::uint32_t height, BlitMode mode) {
+void blit(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t dstPitch, std::uint32_t width,
+          std::uint32_t height, BlitMode mode) {
     if (width == 0 || height == 0 || !validMode(mode)) {
         return;
     }

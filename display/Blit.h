@@ -15,5 +15,5 @@ enum BlitMode : std::uint32_t {
 // other) into the destination, whose rows start `dstPitch` pixels apart. The
 // caller guarantees that the rectangle lies inside the destination buffer. A
 // zero width or height, or a mode outside the five, changes nothing.
-void blit(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t dstPitch,
-          std::uint32_t width, std::uint32_t height, BlitMode mode);
+void blit(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t dstPitch, std::uint32_t width,
+          std::uint32_t height, BlitMode mode);

@@ -31,8 +31,8 @@ std::uint64_t drawDifference(std::uint32_t* pixels, const std::uint32_t* referen
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t a = pixels[i];
         const std::uint32_t b = reference[i];
-        const std::uint32_t d = std::max({channelDifference(a, b, 16), channelDifference(a, b, 8),
-                                          channelDifference(a, b, 0)});
+        const std::uint32_t d = std::max(
+            {channelDifference(a, b, 16), channelDifference(a, b, 8), channelDifference(a, b, 0)});
         differing += d != 0;
         pixels[i] = differenceHeat(d);
     }
@@ -41,8 +41,8 @@ std::uint64_t drawDifference(std::uint32_t* pixels, const std::uint32_t* referen
 
 void drawDifferenceLegend(DisplayWindow& window) {
     static const ColourKeyEntry entries[] = {
-        {differenceHeat(0), "same"},          {differenceHeat(1), "1 level"},
-        {differenceHeat(4), "4 levels"},      {differenceHeat(16), "16 levels"},
+        {differenceHeat(0), "same"},        {differenceHeat(1), "1 level"},
+        {differenceHeat(4), "4 levels"},    {differenceHeat(16), "16 levels"},
         {differenceHeat(59), "59+ levels"},
     };
     // A swatch of one glyph, a space, and the longest label.

@@ -131,9 +131,7 @@ bool DisplayWindow::update() {
     return keyPending;
 }
 
-double DisplayWindow::time() {
-    return clock->time();
-}
+double DisplayWindow::time() { return clock->time(); }
 
 double DisplayWindow::frameRate() const {
     if (fixedFigure_) {

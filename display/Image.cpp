@@ -2,9 +2,7 @@
 
 #include "material/TgaReader.h"
 
-Image::Image(const std::string& fileName) : width(0), height(0) {
-    load(fileName);
-}
+Image::Image(const std::string& fileName) : width(0), height(0) { load(fileName); }
 
 bool Image::load(const std::string& fileName) {
     if (fileName.empty()) {

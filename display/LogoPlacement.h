@@ -8,11 +8,11 @@ class Image;
 // pixel. A logo larger than the window is clipped to the window, keeping that
 // corner, so nothing is ever drawn outside the picture.
 struct LogoPlacement {
-    std::uint32_t x = 0;        // first window column and row drawn into
+    std::uint32_t x = 0;  // first window column and row drawn into
     std::uint32_t y = 0;
     std::uint32_t sourceX = 0;  // first logo column and row drawn
     std::uint32_t sourceY = 0;
-    std::uint32_t width = 0;    // size of the part drawn
+    std::uint32_t width = 0;  // size of the part drawn
     std::uint32_t height = 0;
 };
 

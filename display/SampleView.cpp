@@ -55,9 +55,11 @@ void drawSampleLegend(DisplayWindow& window, bool traceAll) {
         {sampleClassTint(SampleClass::SecondStep), "traced: step 2"},
         {sampleClassTint(SampleClass::Interpolated), "interpolated"},
     };
-    static const ColourKeyEntry everyPixel[] = {{sampleClassTint(SampleClass::Traced), "traced: all"}};
+    static const ColourKeyEntry everyPixel[] = {
+        {sampleClassTint(SampleClass::Traced), "traced: all"}};
     // A swatch of one glyph, a space, and the longest label of either key.
-    drawColourKey(window, traceAll ? std::span<const ColourKeyEntry>(everyPixel)
-                                   : std::span<const ColourKeyEntry>(adaptive),
+    drawColourKey(window,
+                  traceAll ? std::span<const ColourKeyEntry>(everyPixel)
+                           : std::span<const ColourKeyEntry>(adaptive),
                   17);
 }

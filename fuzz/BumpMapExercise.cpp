@@ -12,9 +12,7 @@ namespace {
 // The same constant the table is built with, so that the products match bit for bit.
 constexpr float differenceToPerturbation = 0.002f;
 
-bool sameEntry(const Vector2& a, const Vector2& b) {
-    return a.x == b.x && a.y == b.y;
-}
+bool sameEntry(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
 void checkEntries(const BumpMap& bump, CheckList& checks) {
     const std::uint32_t w = bump.getWidth();

@@ -5,9 +5,7 @@
 
 NoteCapture::NoteCapture() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
 
-NoteCapture::~NoteCapture() {
-    std::cerr.rdbuf(previous_);
-}
+NoteCapture::~NoteCapture() { std::cerr.rdbuf(previous_); }
 
 int NoteCapture::lines() const {
     const std::string text = captured_.str();

@@ -41,9 +41,7 @@ struct TgaLayout {
 
 Bytes encode(const RgbImage& image, const TgaLayout& layout) {
     Bytes out;
-    auto put = [&out](std::uint32_t byte) {
-        out.push_back(static_cast<std::uint8_t>(byte));
-    };
+    auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<std::uint8_t>(byte)); };
     auto put16 = [&put](std::uint32_t value) {
         put(value & 0xff);
         put(value >> 8);
@@ -237,8 +235,15 @@ int main(int argc, char** argv) {
     }
     const RgbImage wood = makeWoodTexture();
     // Powers of two wrap by mask, other sizes by remainder; both directions.
-    textures.writeCrops(wood, {{1u, 1u}, {2u, 2u}, {3u, 5u}, {128u, 1u}, {1u, 128u}, {64u, 64u},
-                               {7u, 128u}, {256u, 2u}, {16384u, 1u}});
+    textures.writeCrops(wood, {{1u, 1u},
+                               {2u, 2u},
+                               {3u, 5u},
+                               {128u, 1u},
+                               {1u, 128u},
+                               {64u, 64u},
+                               {7u, 128u},
+                               {256u, 2u},
+                               {16384u, 1u}});
     textures.writeVariants(crop(wood, 3, 5));
     ok = ok && textures.ok();
 

@@ -39,9 +39,7 @@ bool sameColor(const Color4& a, const Color4& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-bool isChannel(float value) {
-    return value >= 0.0f && value <= 1.0f;
-}
+bool isChannel(float value) { return value >= 0.0f && value <= 1.0f; }
 
 // Samples a loaded texture both ways the renderer reaches it: getColor, and
 // the lookup the frame's output pass takes over for images whose sides are

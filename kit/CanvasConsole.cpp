@@ -24,7 +24,7 @@ EM_JS(int, kestoniaOpenCanvas, (const char* title, int width, int height), {
     canvas.height = height;
     document.title = UTF8ToString(title);
     // One picture object for the whole run: a frame copies into it.
-    Module['kestoniaCanvas'] = {context: context, image: context.createImageData(width, height)};
+    Module['kestoniaCanvas'] = {context : context, image : context.createImageData(width, height)};
     return 1;
 });
 
@@ -35,13 +35,13 @@ EM_JS(void, kestoniaShowFrame, (const unsigned char* rgba, int width, int height
     var screen = Module['kestoniaCanvas'];
     var bytes = width * height * 4;
     var buffer = HEAPU8.buffer;
-    if (typeof SharedArrayBuffer !== 'undefined' && buffer instanceof SharedArrayBuffer) {
+    if (typeof SharedArrayBuffer != = 'undefined' && buffer instanceof SharedArrayBuffer) {
         screen.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
         screen.context.putImageData(screen.image, 0, 0);
         return;
     }
-    if (screen.heapImage === undefined || screen.heapBuffer !== buffer ||
-        screen.heapAt !== rgba) {
+    if (screen.heapImage == = undefined || screen.heapBuffer != = buffer ||
+                                                                  screen.heapAt != = rgba) {
         screen.heapImage = new ImageData(new Uint8ClampedArray(buffer, rgba, bytes), width, height);
         screen.heapBuffer = buffer;
         screen.heapAt = rgba;
@@ -90,20 +90,18 @@ void CanvasConsole::openBackend(const std::string& title, int width, int height)
     presented_ = 0;
     held_.clear();
     listening_ = true;
-    const bool keys = emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
-                                                      &CanvasConsole::onKey) ==
-                          EMSCRIPTEN_RESULT_SUCCESS &&
-                      emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
-                                                    &CanvasConsole::onKey) ==
-                          EMSCRIPTEN_RESULT_SUCCESS &&
-                      emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
-                                                   &CanvasConsole::onBlur) ==
-                          EMSCRIPTEN_RESULT_SUCCESS;
+    const bool keys =
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                        &CanvasConsole::onKey) == EMSCRIPTEN_RESULT_SUCCESS &&
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                      &CanvasConsole::onKey) == EMSCRIPTEN_RESULT_SUCCESS &&
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                     &CanvasConsole::onBlur) == EMSCRIPTEN_RESULT_SUCCESS;
     // Motion over the canvas only: the explorer turns while the left button
     // drags across the picture, not across the page around it.
-    const bool mouse = emscripten_set_mousemove_callback("#screen", this, false,
-                                                         &CanvasConsole::onMouseMove) ==
-                       EMSCRIPTEN_RESULT_SUCCESS;
+    const bool mouse =
+        emscripten_set_mousemove_callback("#screen", this, false, &CanvasConsole::onMouseMove) ==
+        EMSCRIPTEN_RESULT_SUCCESS;
     if (!keys || !mouse) {
         stopListening();
         kestoniaCloseCanvas();

@@ -2,9 +2,7 @@
 
 namespace ptc {
 
-Clock::Clock(std::optional<FixedClockSettings> fixed) : fixed_(fixed) {
-    start();
-}
+Clock::Clock(std::optional<FixedClockSettings> fixed) : fixed_(fixed) { start(); }
 
 void Clock::start() {
     timeQueries_ = 0;

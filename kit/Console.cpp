@@ -171,15 +171,14 @@ void Console::copyIn(const std::uint32_t* pixels) {
     // In whole 64-byte lines of pixels, so that no two threads' streaming
     // stores share one.
     constexpr std::size_t line = 16;
-    copyThreads_->share(
-        (count + line - 1) / line,
-        [](void* context, std::size_t begin, std::size_t end) {
-            const Copy& c = *static_cast<const Copy*>(context);
-            const std::size_t first = begin * line;
-            const std::size_t last = std::min(end * line, c.count);
-            copyPixels(c.from + first, c.to + first, last - first);
-        },
-        &copy);
+    copyThreads_->share((count + line - 1) / line,
+                        [](void* context, std::size_t begin, std::size_t end) {
+                            const Copy& c = *static_cast<const Copy*>(context);
+                            const std::size_t first = begin * line;
+                            const std::size_t last = std::min(end * line, c.count);
+                            copyPixels(c.from + first, c.to + first, last - first);
+                        },
+                        &copy);
 }
 
 const std::uint32_t* Console::presentedFrame() const {

@@ -4,9 +4,7 @@
 
 namespace ptc {
 
-void DynamicError::report(std::string_view programName) const {
-    report(programName, std::cerr);
-}
+void DynamicError::report(std::string_view programName) const { report(programName, std::cerr); }
 
 void DynamicError::report(std::string_view programName, std::ostream& out) const {
     // Messages from below (SDL, X11) occasionally carry line breaks; the report

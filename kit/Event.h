@@ -43,8 +43,8 @@ private:
 
 struct Event {
     EventType type = EventType::KeyDown;
-    KeyName key;           // KeyDown and KeyUp
-    std::int32_t dx = 0;   // MouseMotion, in pixels
+    KeyName key;          // KeyDown and KeyUp
+    std::int32_t dx = 0;  // MouseMotion, in pixels
     std::int32_t dy = 0;
     bool leftButton = false;
 
@@ -123,18 +123,14 @@ public:
 private:
     std::size_t index(std::size_t position) const { return (first_ + position) % capacity; }
 
-    static bool fitsInt32(std::int64_t value) {
-        return value >= INT32_MIN && value <= INT32_MAX;
-    }
+    static bool fitsInt32(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
     // Frees one slot of a full queue for the event, counting what is lost;
     // false when the event is the one to lose.
     bool makeRoomFor(const Event& event) {
         switch (event.type) {
-        case EventType::MouseMotion:
-            return false;
-        case EventType::KeyDown:
-            return removeNewest(EventType::MouseMotion);
+        case EventType::MouseMotion: return false;
+        case EventType::KeyDown: return removeNewest(EventType::MouseMotion);
         case EventType::KeyUp:
             // A queue of nothing but key-ups and closes is more keys than a
             // keyboard has: only then is a key-up lost.

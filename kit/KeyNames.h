@@ -12,15 +12,15 @@ namespace ptc {
 // the named keys. Both shifts are "shift", both controls "ctrl", both alts
 // "alt". A backend passes other keys on under a lower-case name of its own.
 inline constexpr std::array<std::string_view, 18> namedKeys = {
-    "space", "escape", "return", "tab",  "backspace", "delete", "left",   "right",    "up",
-    "down",  "shift",  "ctrl",   "alt",  "home",      "end",    "pageup", "pagedown", "insert",
+    "space", "escape", "return", "tab", "backspace", "delete", "left",   "right",    "up",
+    "down",  "shift",  "ctrl",   "alt", "home",      "end",    "pageup", "pagedown", "insert",
 };
 inline constexpr std::string_view punctuationKeys = "[].,-=;'/\\`";
 
 // Keys that only change what another key does. Pressed alone (Alt on the way
 // to Alt+Tab, say) they are no request of the user's, so nothing ends on them.
 inline constexpr std::array<std::string_view, 5> modifierKeys = {"shift", "ctrl", "alt", "super",
-                                                                  "altgr"};
+                                                                 "altgr"};
 
 inline bool isModifierKeyName(std::string_view name) {
     return std::find(modifierKeys.begin(), modifierKeys.end(), name) != modifierKeys.end();

@@ -13,9 +13,7 @@ void OffscreenConsole::openBackend(const std::string&, int, int) {}
 
 void OffscreenConsole::presentBackend(const std::uint32_t*, int, int) {}
 
-bool OffscreenConsole::keyBackend() {
-    return presentCount() >= settings().offscreenKeyAfterFrames;
-}
+bool OffscreenConsole::keyBackend() { return presentCount() >= settings().offscreenKeyAfterFrames; }
 
 void OffscreenConsole::closeBackend() noexcept {}
 

@@ -34,7 +34,8 @@ bool environmentSet(const char* name) {
 // display can be reached. A window nobody can see would run forever, so those
 // count as a missing display unless the user asked for one by name.
 bool invisibleDriver(const char* name) {
-    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+    return name != nullptr &&
+           (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
 // SDL's name for a key in the kit's form (kit/KeyNames.h): lower case, one
@@ -44,21 +45,15 @@ bool invisibleDriver(const char* name) {
 KeyName keyName(SDL_Keycode key) {
     switch (key) {
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return KeyName("shift");
+    case SDLK_RSHIFT: return KeyName("shift");
     case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return KeyName("ctrl");
+    case SDLK_RCTRL: return KeyName("ctrl");
     case SDLK_LALT:
-    case SDLK_RALT:
-        return KeyName("alt");
+    case SDLK_RALT: return KeyName("alt");
     case SDLK_LGUI:
-    case SDLK_RGUI:
-        return KeyName("super");
-    case SDLK_MODE:
-        return KeyName("altgr");
-    default:
-        break;
+    case SDLK_RGUI: return KeyName("super");
+    case SDLK_MODE: return KeyName("altgr");
+    default: break;
     }
     char name[KeyName::capacity + 1] = {};
     const char* sdlName = SDL_GetKeyName(key);
@@ -108,7 +103,8 @@ void WindowConsole::startVideo() {
     videoStarted_ = true;
     if (!driverChosen && invisibleDriver(SDL_GetCurrentVideoDriver())) {
         release();
-        throw DynamicError("cannot open a window: no display available" + std::string(headlessHint));
+        throw DynamicError("cannot open a window: no display available" +
+                           std::string(headlessHint));
     }
 }
 
@@ -124,10 +120,10 @@ void WindowConsole::createWindow(const std::string& title, int width, int height
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable;
-    if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
-        const double scale = std::min(static_cast<double>(usable.w) / width,
-                                      static_cast<double>(usable.h) / height);
+    if (!settings().fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0 && (width > usable.w || height > usable.h)) {
+        const double scale =
+            std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
         windowWidth = std::max(1, static_cast<int>(width * scale));
         windowHeight = std::max(1, static_cast<int>(height * scale));
         x = usable.x + (usable.w - windowWidth) / 2;
@@ -173,8 +169,8 @@ void WindowConsole::createPresentation(int width, int height) {
     if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0) {
         throwSdlError("cannot set the window's picture size");
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
     if (texture_ == nullptr) {
         throwSdlError("cannot create the window's texture");
     }
@@ -203,9 +199,9 @@ void WindowConsole::presentToSurface(const std::uint32_t* frame, int width, int 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         throwSdlError("cannot draw into the window");
     }
-    const int converted = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame,
-                                            width * 4, surface->format->format, surface->pixels,
-                                            surface->pitch);
+    const int converted =
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame, width * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
@@ -293,9 +289,7 @@ void WindowConsole::handle(const SDL_Event& event) {
         }
         break;
     }
-    case SDL_KEYUP:
-        postEvent(Event::keyUp(keyName(event.key.keysym.sym).view()));
-        break;
+    case SDL_KEYUP: postEvent(Event::keyUp(keyName(event.key.keysym.sym).view())); break;
     case SDL_MOUSEMOTION:
         // In the window's points, not the drawable's pixels: a drag turns
         // the view as far on a HiDPI display as on any other.
@@ -316,15 +310,15 @@ void WindowConsole::handle(const SDL_Event& event) {
         }
         if (fitPending_) fitWithFrame();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void WindowConsole::fitWithFrame() {
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_Rect usable;
-    if (window_ == nullptr || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+    if (window_ == nullptr ||
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
         top + left + bottom + right == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return;
     }
@@ -372,9 +366,7 @@ bool WindowConsole::hiddenBackend() {
            (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-void WindowConsole::closeBackend() noexcept {
-    release();
-}
+void WindowConsole::closeBackend() noexcept { release(); }
 
 void WindowConsole::release() noexcept {
     if (texture_ != nullptr) {

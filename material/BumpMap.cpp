@@ -105,8 +105,8 @@ void BumpMap::fillPerturbations() {
             Vector2& entry = perturbations[std::size_t{y} * pitch + x];
             entry.x = static_cast<float>(heightAt(left, y) - heightAt(right, y)) *
                       differenceToPerturbation;
-            entry.y = static_cast<float>(heightAt(x, up) - heightAt(x, down)) *
-                      differenceToPerturbation;
+            entry.y =
+                static_cast<float>(heightAt(x, up) - heightAt(x, down)) * differenceToPerturbation;
         }
     }
     repeatOppositeEdges(perturbations.get(), width, height);

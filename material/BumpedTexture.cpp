@@ -15,7 +15,7 @@ BumpedTexture::BumpedTexture(const char* bumpFileName, const char* textureFileNa
                transmission),
       Texture(Vector2{}, textureFileName, ambient, diffuse, specular, specularPower, emission,
               reflection, transmission),
-      BumpMap(bumpFileName, white, ambient, diffuse, specular, specularPower, emission,
-              reflection, transmission) {}
+      BumpMap(bumpFileName, white, ambient, diffuse, specular, specularPower, emission, reflection,
+              transmission) {}
 
 BumpedTexture::~BumpedTexture() = default;

@@ -16,8 +16,9 @@
 // both comparisons).
 inline std::int32_t truncateToInt32(float value) {
 #ifdef __EMSCRIPTEN__
-    return value >= -2147483648.0f && value < 2147483648.0f ? static_cast<std::int32_t>(value)
-                                                           : std::numeric_limits<std::int32_t>::min();
+    return value >= -2147483648.0f && value < 2147483648.0f
+               ? static_cast<std::int32_t>(value)
+               : std::numeric_limits<std::int32_t>::min();
 #else
     return _mm_cvtt_ss2si(_mm_set_ss(value));
 #endif

@@ -38,7 +38,8 @@ struct TexelLookup {
     __m128 lanes(float u, float v) const {
         const std::int32_t x = truncateToInt32(u * scaleU);
         const std::int32_t y = truncateToInt32(v * scaleV);
-        return texelLanes(packedTexels[static_cast<std::size_t>((y & maskV) * pitch + (x & maskU))]);
+        return texelLanes(
+            packedTexels[static_cast<std::size_t>((y & maskV) * pitch + (x & maskU))]);
     }
 
     Color4 operator()(float u, float v) const {

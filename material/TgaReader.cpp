@@ -155,27 +155,25 @@ TgaProblem TgaReader::readPixels(TgaPixels& out) {
 
 std::string TgaReader::describe(TgaProblem problem) const {
     switch (problem) {
-        case TgaProblem::None:
-            return "readable";
-        case TgaProblem::CannotOpen:
-            if (openError_ == notARegularFile) return "cannot open (not a regular file)";
-            return openError_ != 0 ? std::string("cannot open (") + std::strerror(openError_) + ")"
-                                   : std::string("cannot open");
-        case TgaProblem::ShortHeader:
-            return "file ends inside the 18-byte TGA header";
-        case TgaProblem::WrongType:
-        case TgaProblem::WrongDepth:
-            return "not a 24-bit uncompressed true-colour TGA (type " +
-                   std::to_string(header_.imageType) + ", " + std::to_string(header_.pixelDepth) +
-                   " bits)";
-        case TgaProblem::BadSize:
-            return "unusable image size " + std::to_string(header_.width) + " x " +
-                   std::to_string(header_.height) + " (each side must be 1 to " +
-                   std::to_string(maxTgaSide) + ")";
-        case TgaProblem::Truncated:
-            return "file ends before its last pixel row (" + std::to_string(header_.width) + " x " +
-                   std::to_string(header_.height) + " pixels promised, " +
-                   std::to_string(fileSize_) + " bytes in the file)";
+    case TgaProblem::None: return "readable";
+    case TgaProblem::CannotOpen:
+        if (openError_ == notARegularFile) return "cannot open (not a regular file)";
+        return openError_ != 0 ? std::string("cannot open (") + std::strerror(openError_) + ")"
+                               : std::string("cannot open");
+    case TgaProblem::ShortHeader: return "file ends inside the 18-byte TGA header";
+    case TgaProblem::WrongType:
+    case TgaProblem::WrongDepth:
+        return "not a 24-bit uncompressed true-colour TGA (type " +
+               std::to_string(header_.imageType) + ", " + std::to_string(header_.pixelDepth) +
+               " bits)";
+    case TgaProblem::BadSize:
+        return "unusable image size " + std::to_string(header_.width) + " x " +
+               std::to_string(header_.height) + " (each side must be 1 to " +
+               std::to_string(maxTgaSide) + ")";
+    case TgaProblem::Truncated:
+        return "file ends before its last pixel row (" + std::to_string(header_.width) + " x " +
+               std::to_string(header_.height) + " pixels promised, " + std::to_string(fileSize_) +
+               " bytes in the file)";
     }
     return "unreadable";
 }

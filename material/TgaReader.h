@@ -53,12 +53,12 @@ struct TgaHeader {
 
 enum class TgaProblem {
     None,
-    CannotOpen,    // missing, unreadable, or not a file
-    ShortHeader,   // the file ends inside the 18 header bytes
-    WrongType,     // imageType is not 2
-    WrongDepth,    // pixelDepth is not 24
-    BadSize,       // width or height is 0 or above maxTgaSide
-    Truncated,     // the file ends before its last pixel row
+    CannotOpen,   // missing, unreadable, or not a file
+    ShortHeader,  // the file ends inside the 18 header bytes
+    WrongType,    // imageType is not 2
+    WrongDepth,   // pixelDepth is not 24
+    BadSize,      // width or height is 0 or above maxTgaSide
+    Truncated,    // the file ends before its last pixel row
 };
 
 // A whole image as read from the file, rows reordered so that row 0 is the
@@ -68,7 +68,9 @@ struct TgaPixels {
     std::uint32_t height = 0;
     std::vector<std::uint8_t> bytes;  // width * height * 3
 
-    const std::uint8_t* row(std::uint32_t y) const { return bytes.data() + std::size_t{y} * width * 3; }
+    const std::uint8_t* row(std::uint32_t y) const {
+        return bytes.data() + std::size_t{y} * width * 3;
+    }
 
     // The pixel as a display word 0x00RRGGBB.
     std::uint32_t word(std::uint32_t x, std::uint32_t y) const {
@@ -113,7 +115,7 @@ private:
 
     std::unique_ptr<std::FILE, FileCloser> file_;
     TgaHeader header_;
-    int openError_ = 0;            // errno of a failed open
+    int openError_ = 0;  // errno of a failed open
     std::uint64_t fileSize_ = 0;
 };
 

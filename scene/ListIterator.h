@@ -6,7 +6,8 @@
 // Read-only forward iteration over a hand-made linked list, keeping its place
 // in the iterator itself. `valueOf` and `nextOf` say what a node holds and
 // which node follows it.
-template <class Node, class Value, Value (*valueOf)(const Node&), const Node* (*nextOf)(const Node&)>
+template <class Node, class Value, Value (*valueOf)(const Node&),
+          const Node* (*nextOf)(const Node&)>
 class ListIterator {
 public:
     using iterator_category = std::forward_iterator_tag;

@@ -5,11 +5,14 @@
 
 SceneObject::SceneObject(const Vector4& position, float size, Material* material,
                          float refractiveIndex)
-    : material(material), position(toPoint(position)), size(size), refractiveIndex(refractiveIndex) {
+    : material(material),
+      position(toPoint(position)),
+      size(size),
+      refractiveIndex(refractiveIndex) {
     if (this->material == nullptr) {
-        defaultMaterial = std::make_unique<Material>(Vector2{0.0f, 0.0f},
-                                                     Color4{1.0f, 1.0f, 1.0f, 1.0f}, 0.5f, 0.5f,
-                                                     0.5f, 10.0f, 0.0f, 0.0f, 0.0f);
+        defaultMaterial =
+            std::make_unique<Material>(Vector2{0.0f, 0.0f}, Color4{1.0f, 1.0f, 1.0f, 1.0f}, 0.5f,
+                                       0.5f, 0.5f, 10.0f, 0.0f, 0.0f, 0.0f);
         this->material = defaultMaterial.get();
     }
     children = std::make_unique<ObjectList>();

@@ -4,4 +4,3 @@ Sphere::Sphere(const Vector4& centre, float radius, Material* material, float re
     : SceneObject(centre, radius, material, refractiveIndex) {
     if (radius < 0.0f) size = 0.0f;
 }
-

@@ -74,7 +74,8 @@ struct TgaTestFile {
     static std::string writeBytes(const std::string& name, const std::vector<std::uint8_t>& data) {
         const std::filesystem::path path = std::filesystem::path(folder()) / name;
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        file.write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size()));
         return path.string();
     }
 

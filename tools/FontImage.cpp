@@ -26,7 +26,8 @@ InkExtent asciiExtent(const FontRasterizer& font) {
         const FontRasterizer::Glyph glyph = font.render(code);
         if (glyph.rows > 0) {
             extent.above = std::max(extent.above, glyph.top);
-            extent.below = std::max(extent.below, static_cast<std::int32_t>(glyph.rows) - glyph.top);
+            extent.below =
+                std::max(extent.below, static_cast<std::int32_t>(glyph.rows) - glyph.top);
         }
     }
     return extent;
@@ -83,8 +84,10 @@ std::optional<RgbImage> makeFontImage(const std::string& monospacedFontPath, std
                     continue;
                 }
                 const std::uint8_t level = glyph.at(gx, gy);
-                Rgb& pixel = strip.at(static_cast<std::uint32_t>(cellLeft + x), static_cast<std::uint32_t>(y));
-                pixel = Rgb{std::max(pixel.r, level), std::max(pixel.g, level), std::max(pixel.b, level)};
+                Rgb& pixel = strip.at(static_cast<std::uint32_t>(cellLeft + x),
+                                      static_cast<std::uint32_t>(y));
+                pixel = Rgb{std::max(pixel.r, level), std::max(pixel.g, level),
+                            std::max(pixel.b, level)};
             }
         }
     }

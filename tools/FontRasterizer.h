@@ -13,17 +13,19 @@ public:
     struct Glyph {
         std::uint32_t width = 0;  // coverage bitmap size
         std::uint32_t rows = 0;
-        std::int32_t left = 0;    // from the pen position to the bitmap's left edge
-        std::int32_t top = 0;     // from the baseline up to the bitmap's top row
-        std::int32_t advance = 0; // pen movement in whole pixels
+        std::int32_t left = 0;               // from the pen position to the bitmap's left edge
+        std::int32_t top = 0;                // from the baseline up to the bitmap's top row
+        std::int32_t advance = 0;            // pen movement in whole pixels
         std::vector<std::uint8_t> coverage;  // rows top first, 0 .. 255
 
-        std::uint8_t at(std::uint32_t x, std::uint32_t y) const { return coverage[std::size_t{y} * width + x]; }
+        std::uint8_t at(std::uint32_t x, std::uint32_t y) const {
+            return coverage[std::size_t{y} * width + x];
+        }
     };
 
     // Empty when the face cannot be opened; `error` then says why.
-    static std::unique_ptr<FontRasterizer> open(const std::string& fontPath, std::uint32_t pixelSize,
-                                                std::string& error);
+    static std::unique_ptr<FontRasterizer> open(const std::string& fontPath,
+                                                std::uint32_t pixelSize, std::string& error);
     ~FontRasterizer();
     FontRasterizer(const FontRasterizer&) = delete;
     FontRasterizer& operator=(const FontRasterizer&) = delete;

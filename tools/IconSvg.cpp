@@ -39,8 +39,8 @@ public:
     IconCamera() {
         const double yaw = 135.0 * std::numbers::pi / 180.0;
         const double pitch = -8.0 * std::numbers::pi / 180.0;
-        forward_ = normalised({std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
-                               std::sin(pitch)});
+        forward_ = normalised(
+            {std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch)});
         right_ = normalised(cross({0.0, 0.0, -1.0}, forward_));
         up_ = normalised(cross(forward_, right_));
     }
@@ -156,7 +156,8 @@ void addBrickWall(SvgText& svg, const IconCamera& camera, Point3 origin, Point3 
     svg.addPolygon(outline, "");
     svg.add("</clipPath>\n<g clip-path=\"url(#%s)\">\n", id);
     svg.addPolygon(outline, "fill=\"url(#brick)\"");
-    svg.add("<path fill=\"none\" stroke=\"#d7b7a8\" stroke-opacity=\"0.55\" stroke-width=\"0.7\" d=\"");
+    svg.add(
+        "<path fill=\"none\" stroke=\"#d7b7a8\" stroke-opacity=\"0.55\" stroke-width=\"0.7\" d=\"");
     for (int course = 0; course < 16; ++course) {
         const double z = course * 16.0;
         addLine(svg, camera, origin + up * z, origin + across * (2 * half) + up * z);
@@ -173,7 +174,8 @@ void addBrickWall(SvgText& svg, const IconCamera& camera, Point3 origin, Point3 
         const Point3 foot = lights[i].position - normal * dot(lights[i].position - origin, normal);
         const std::optional<Point2> centre = camera.project3(foot);
         if (!centre) continue;
-        const double radius = std::clamp(camera.projectedRadius(foot, 120.0 + distance), 20.0, 400.0);
+        const double radius =
+            std::clamp(camera.projectedRadius(foot, 120.0 + distance), 20.0, 400.0);
         svg.add("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"url(#glow%zu)\"/>\n", centre->x,
                 centre->y, radius, i);
     }
@@ -188,7 +190,8 @@ void addFloor(SvgText& svg, const IconCamera& camera) {
     svg.add("</clipPath>\n<g clip-path=\"url(#floorArea)\">\n");
     svg.addPolygon(outline, "fill=\"url(#wood)\"");
     // Planks 32 wide along x, their ends staggered.
-    svg.add("<path fill=\"none\" stroke=\"#3a2012\" stroke-opacity=\"0.8\" stroke-width=\"0.9\" d=\"");
+    svg.add(
+        "<path fill=\"none\" stroke=\"#3a2012\" stroke-opacity=\"0.8\" stroke-width=\"0.9\" d=\"");
     for (int plank = 0; plank <= 16; ++plank) {
         const double y = -half + plank * 32.0;
         addLine(svg, camera, {-half, y, 0.0}, {half, y, 0.0});
@@ -231,20 +234,21 @@ void addBalls(SvgText& svg, const IconCamera& camera) {
                 glass ? " stroke=\"#f3e6c8\" stroke-opacity=\"0.5\" stroke-width=\"0.8\"" : "");
         if (!glass) {
             // A few of the marble's veins, crossing it at slants.
-            svg.add("<path fill=\"none\" stroke=\"#eef4e6\" stroke-opacity=\"0.5\" "
-                    "stroke-width=\"%.2f\" d=\"M%.2f %.2fc%.2f %.2f %.2f %.2f %.2f %.2f"
-                    "M%.2f %.2fc%.2f %.2f %.2f %.2f %.2f %.2f\"/>\n",
-                    radius * 0.035, centre->x - radius * 0.75, centre->y - radius * 0.55,
-                    radius * 0.5, radius * 0.1, radius * 0.3, radius * 0.7, radius * 1.2,
-                    radius * 1.1, centre->x - radius * 0.9, centre->y + radius * 0.3,
-                    radius * 0.4, -radius * 0.3, radius * 0.9, radius * 0.1, radius * 1.6,
-                    -radius * 0.5);
+            svg.add(
+                "<path fill=\"none\" stroke=\"#eef4e6\" stroke-opacity=\"0.5\" "
+                "stroke-width=\"%.2f\" d=\"M%.2f %.2fc%.2f %.2f %.2f %.2f %.2f %.2f"
+                "M%.2f %.2fc%.2f %.2f %.2f %.2f %.2f %.2f\"/>\n",
+                radius * 0.035, centre->x - radius * 0.75, centre->y - radius * 0.55, radius * 0.5,
+                radius * 0.1, radius * 0.3, radius * 0.7, radius * 1.2, radius * 1.1,
+                centre->x - radius * 0.9, centre->y + radius * 0.3, radius * 0.4, -radius * 0.3,
+                radius * 0.9, radius * 0.1, radius * 1.6, -radius * 0.5);
         }
         // The highlight of the light above.
-        svg.add("<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" fill=\"#ffffff\" "
-                "fill-opacity=\"%s\"/>\n",
-                centre->x - radius * 0.3, centre->y - radius * 0.45, radius * 0.22, radius * 0.12,
-                glass ? "0.85" : "0.5");
+        svg.add(
+            "<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" fill=\"#ffffff\" "
+            "fill-opacity=\"%s\"/>\n",
+            centre->x - radius * 0.3, centre->y - radius * 0.45, radius * 0.22, radius * 0.12,
+            glass ? "0.85" : "0.5");
     }
 }
 
@@ -254,31 +258,38 @@ std::string sceneIconSvg() {
     const IconCamera camera;
     SvgText svg;
     svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
-            "viewBox=\"0 0 256 256\">\n");
+    svg.add(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 256 256\">\n");
     svg.add("<title>Kestonia I</title>\n<defs>\n");
-    svg.add("<linearGradient id=\"brick\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-            "<stop offset=\"0\" stop-color=\"#6a2418\"/><stop offset=\"1\" "
-            "stop-color=\"#b04a34\"/></linearGradient>\n");
-    svg.add("<linearGradient id=\"wood\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-            "<stop offset=\"0\" stop-color=\"#5a3018\"/><stop offset=\"1\" "
-            "stop-color=\"#a8683c\"/></linearGradient>\n");
-    svg.add("<radialGradient id=\"marble\" cx=\"0.38\" cy=\"0.3\" r=\"0.75\">"
-            "<stop offset=\"0\" stop-color=\"#c8e8b8\"/><stop offset=\"0.45\" "
-            "stop-color=\"#4f9a48\"/><stop offset=\"1\" stop-color=\"#123a14\"/>"
-            "</radialGradient>\n");
-    svg.add("<radialGradient id=\"glass\" cx=\"0.5\" cy=\"0.6\" r=\"0.6\">"
-            "<stop offset=\"0\" stop-color=\"#c08a50\" stop-opacity=\"0.9\"/><stop offset=\"0.7\" "
-            "stop-color=\"#6a4024\" stop-opacity=\"0.85\"/><stop offset=\"1\" "
-            "stop-color=\"#2a180c\" stop-opacity=\"0.95\"/></radialGradient>\n");
+    svg.add(
+        "<linearGradient id=\"brick\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+        "<stop offset=\"0\" stop-color=\"#6a2418\"/><stop offset=\"1\" "
+        "stop-color=\"#b04a34\"/></linearGradient>\n");
+    svg.add(
+        "<linearGradient id=\"wood\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+        "<stop offset=\"0\" stop-color=\"#5a3018\"/><stop offset=\"1\" "
+        "stop-color=\"#a8683c\"/></linearGradient>\n");
+    svg.add(
+        "<radialGradient id=\"marble\" cx=\"0.38\" cy=\"0.3\" r=\"0.75\">"
+        "<stop offset=\"0\" stop-color=\"#c8e8b8\"/><stop offset=\"0.45\" "
+        "stop-color=\"#4f9a48\"/><stop offset=\"1\" stop-color=\"#123a14\"/>"
+        "</radialGradient>\n");
+    svg.add(
+        "<radialGradient id=\"glass\" cx=\"0.5\" cy=\"0.6\" r=\"0.6\">"
+        "<stop offset=\"0\" stop-color=\"#c08a50\" stop-opacity=\"0.9\"/><stop offset=\"0.7\" "
+        "stop-color=\"#6a4024\" stop-opacity=\"0.85\"/><stop offset=\"1\" "
+        "stop-color=\"#2a180c\" stop-opacity=\"0.95\"/></radialGradient>\n");
     for (std::size_t i = 0; i < lights.size(); ++i) {
-        svg.add("<radialGradient id=\"glow%zu\"><stop offset=\"0\" stop-color=\"%s\" "
-                "stop-opacity=\"0.3\"/><stop offset=\"1\" stop-color=\"%s\" "
-                "stop-opacity=\"0\"/></radialGradient>\n",
-                i, lights[i].colour, lights[i].colour);
+        svg.add(
+            "<radialGradient id=\"glow%zu\"><stop offset=\"0\" stop-color=\"%s\" "
+            "stop-opacity=\"0.3\"/><stop offset=\"1\" stop-color=\"%s\" "
+            "stop-opacity=\"0\"/></radialGradient>\n",
+            i, lights[i].colour, lights[i].colour);
     }
-    svg.add("<filter id=\"soft\" x=\"-20%%\" y=\"-20%%\" width=\"140%%\" height=\"140%%\">"
-            "<feGaussianBlur stdDeviation=\"2\"/></filter>\n</defs>\n");
+    svg.add(
+        "<filter id=\"soft\" x=\"-20%%\" y=\"-20%%\" width=\"140%%\" height=\"140%%\">"
+        "<feGaussianBlur stdDeviation=\"2\"/></filter>\n</defs>\n");
     // The ceiling, then the room's four walls and the floor: seen from inside
     // a box, no two of them overlap.
     svg.addPolygon(projectClipped(camera, {{-half, -half, height},

@@ -15,8 +15,8 @@
 
 namespace {
 
-bool write(const std::filesystem::path& folder, std::string_view name, const std::optional<RgbImage>& image,
-           const std::string& error) {
+bool write(const std::filesystem::path& folder, std::string_view name,
+           const std::optional<RgbImage>& image, const std::string& error) {
     if (!image) {
         std::cerr << "kestonia-imagegen: " << name << ": " << error << '\n';
         return false;
@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::string monospacedFont = defaultMonospacedFontPath;
     std::string logoFont = defaultLogoFontPath;
     app.add_option("output", outputFolder, "folder to write the images into")->required();
-    app.add_option("--font", monospacedFont, "monospaced font for the text glyphs")->capture_default_str();
+    app.add_option("--font", monospacedFont, "monospaced font for the text glyphs")
+        ->capture_default_str();
     app.add_option("--logo-font", logoFont, "font for the logo")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 

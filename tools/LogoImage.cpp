@@ -67,7 +67,8 @@ Coverage renderText(const FontRasterizer& font) {
     for (const Placed& p : placed) {
         for (std::uint32_t gy = 0; gy < p.glyph.rows; ++gy) {
             for (std::uint32_t gx = 0; gx < p.glyph.width; ++gx) {
-                const std::int32_t x = p.x + p.glyph.left + static_cast<std::int32_t>(gx) - left + margin;
+                const std::int32_t x =
+                    p.x + p.glyph.left + static_cast<std::int32_t>(gx) - left + margin;
                 const std::int32_t y = -p.glyph.top + static_cast<std::int32_t>(gy) - top + margin;
                 double& value = ink.values[static_cast<std::size_t>(y * ink.width + x)];
                 value = std::max(value, p.glyph.at(gx, gy) / 255.0);
@@ -89,7 +90,8 @@ Coverage blurred(const Coverage& source, std::int32_t radius) {
                     for (std::int32_t d = -radius; d <= radius; ++d) {
                         sum += horizontal != 0 ? result.at(x + d, y) : result.at(x, y + d);
                     }
-                    next.values[static_cast<std::size_t>(y * result.width + x)] = sum / (2 * radius + 1);
+                    next.values[static_cast<std::size_t>(y * result.width + x)] =
+                        sum / (2 * radius + 1);
                 }
             }
             result = std::move(next);
@@ -112,7 +114,8 @@ std::optional<RgbImage> makeLogoImage(const std::string& boldFontPath, std::stri
             continue;
         }
         const Coverage glow = blurred(ink, 2);
-        RgbImage logo(static_cast<std::uint32_t>(ink.width), static_cast<std::uint32_t>(ink.height));
+        RgbImage logo(static_cast<std::uint32_t>(ink.width),
+                      static_cast<std::uint32_t>(ink.height));
         for (std::int32_t y = 0; y < ink.height; ++y) {
             // Gold from a pale top to a deep orange bottom, as if lit from above.
             const double t = static_cast<double>(y - margin) / std::max(1, ink.height - 2 * margin);

@@ -49,8 +49,8 @@ double PeriodicNoise::gradient(double u, double v, int cellsU, int cellsV) const
     const double dy = y - fy;
 
     auto corner = [&](int cx, int cy, double ox, double oy) {
-        const double angle = hash01(wrap(x0 + cx, cellsU), wrap(y0 + cy, cellsV), 1) * 2.0 *
-                             std::numbers::pi;
+        const double angle =
+            hash01(wrap(x0 + cx, cellsU), wrap(y0 + cy, cellsV), 1) * 2.0 * std::numbers::pi;
         return std::cos(angle) * ox + std::sin(angle) * oy;
     };
     const double n00 = corner(0, 0, dx, dy);

@@ -20,7 +20,8 @@ public:
 
     // Sum of `octaves` gradient layers, each with twice the cells and `gain`
     // times the amplitude of the one before, scaled back to about -1 .. 1.
-    double fractal(double u, double v, int cellsU, int cellsV, int octaves, double gain = 0.5) const;
+    double fractal(double u, double v, int cellsU, int cellsV, int octaves,
+                   double gain = 0.5) const;
 
     // Distances (in cells) from (u, v) to the nearest and the second nearest
     // of one random feature point per cell, cells x cells per tile, and a

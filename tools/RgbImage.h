@@ -19,7 +19,9 @@ public:
     std::uint32_t height() const { return height_; }
 
     Rgb& at(std::uint32_t x, std::uint32_t y) { return pixels_[std::size_t{y} * width_ + x]; }
-    const Rgb& at(std::uint32_t x, std::uint32_t y) const { return pixels_[std::size_t{y} * width_ + x]; }
+    const Rgb& at(std::uint32_t x, std::uint32_t y) const {
+        return pixels_[std::size_t{y} * width_ + x];
+    }
 
 private:
     std::uint32_t width_;

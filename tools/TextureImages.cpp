@@ -123,7 +123,8 @@ RgbImage makeWoodTexture() {
         const double across = (y % boardWidth) + 0.5;
 
         // Grain lines run along the board and curve gently; a knot-free cut.
-        const double warp = noise.fractal(along / side, across / side * 0.5 + board * 0.25, 1, 1, 4);
+        const double warp =
+            noise.fractal(along / side, across / side * 0.5 + board * 0.25, 1, 1, 4);
         const double spacing = 6.0 + 3.0 * noise.hash01(board, 0, 13);
         const double grainPos = across + 7.0 * warp + noise.hash01(board, 0, 11) * 10.0;
         const double line = std::pow(0.5 + 0.5 * std::sin(grainPos * twoPi / spacing), 4.0);
@@ -152,7 +153,8 @@ RgbImage makeGreenTexture() {
         const double grain = noise.fractal(u, v, 16, 16, 3);
         const double cloud = noise.fractal(u, v, 3, 3, 3);
         const Colour plaster{0.30, 0.58, 0.30};
-        const double light = cellShade * (0.80 + 0.20 * crack) * (1.0 + 0.10 * grain + 0.10 * cloud);
+        const double light =
+            cellShade * (0.80 + 0.20 * crack) * (1.0 + 0.10 * grain + 0.10 * cloud);
         return toRgb(scaled(plaster, light));
     });
 }
@@ -187,8 +189,10 @@ RgbImage makeWaterHeights() {
     struct Drop {
         double u, v, wavelength, phase;
     };
-    constexpr Drop drops[] = {{0.30, 0.35, 0.060, 0.0}, {0.75, 0.20, 0.050, 1.7},
-                              {0.60, 0.75, 0.070, 3.1}, {0.12, 0.82, 0.045, 4.4}};
+    constexpr Drop drops[] = {{0.30, 0.35, 0.060, 0.0},
+                              {0.75, 0.20, 0.050, 1.7},
+                              {0.60, 0.75, 0.070, 3.1},
+                              {0.12, 0.82, 0.045, 4.4}};
     const PeriodicNoise noise(0x3a7e2u);
     return paint([&](double u, double v, std::uint32_t, std::uint32_t) {
         double height = 0.0;
@@ -198,10 +202,12 @@ RgbImage makeWaterHeights() {
             du = std::min(du, 1.0 - du);
             dv = std::min(dv, 1.0 - dv);
             const double distance = std::hypot(du, dv);
-            const double fade = std::exp(-distance * 7.0) * (1.0 - smoothstep(0.30, 0.48, distance));
+            const double fade =
+                std::exp(-distance * 7.0) * (1.0 - smoothstep(0.30, 0.48, distance));
             height += 0.45 * fade * std::cos(twoPi * distance / drop.wavelength + drop.phase);
         }
-        height += 0.08 * std::sin(twoPi * (3.0 * u + 1.0 * v)) + 0.05 * std::sin(twoPi * (-1.0 * u + 4.0 * v));
+        height += 0.08 * std::sin(twoPi * (3.0 * u + 1.0 * v)) +
+                  0.05 * std::sin(twoPi * (-1.0 * u + 4.0 * v));
         height += 0.06 * noise.fractal(u, v, 4, 4, 3);
         const double level = 0.5 + 0.5 * height;
         return toRgb(level, level, level);

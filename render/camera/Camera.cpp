@@ -72,11 +72,13 @@ void Camera::setViewScale(float scale) {
 
 Vector4 Camera::viewDirection(float a, float b) const {
     const float c = static_cast<float>(planeDistance);
-    return {
-        viewMatrix[0][0] * a + viewMatrix[0][1] * b + viewMatrix[0][2] * c + viewMatrix[0][3] * 0.0f,
-        viewMatrix[1][0] * a + viewMatrix[1][1] * b + viewMatrix[1][2] * c + viewMatrix[1][3] * 0.0f,
-        viewMatrix[2][0] * a + viewMatrix[2][1] * b + viewMatrix[2][2] * c + viewMatrix[2][3] * 0.0f,
-        0.0f};
+    return {viewMatrix[0][0] * a + viewMatrix[0][1] * b + viewMatrix[0][2] * c +
+                viewMatrix[0][3] * 0.0f,
+            viewMatrix[1][0] * a + viewMatrix[1][1] * b + viewMatrix[1][2] * c +
+                viewMatrix[1][3] * 0.0f,
+            viewMatrix[2][0] * a + viewMatrix[2][1] * b + viewMatrix[2][2] * c +
+                viewMatrix[2][3] * 0.0f,
+            0.0f};
 }
 
 Ray Camera::rayThroughPixel(std::uint32_t x, std::uint32_t y) const {

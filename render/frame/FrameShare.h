@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "render/trace/FlatScene.h"
 #include "render/camera/FrameCamera.h"
+#include "render/trace/FlatScene.h"
 
 class LightTable;
 class SurfaceColors;

@@ -19,7 +19,8 @@ FrameSharing::Frame& FrameSharing::frameIn(std::uint32_t slot) {
     std::unique_ptr<Frame>& frame = frames[slot];
     if (frame) return *frame;
     auto made = std::make_unique<Frame>();
-    made->boundaryRows = std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1));
+    made->boundaryRows =
+        std::make_unique<SampleRecord[]>(std::size_t{runCount + 1} * (gridWidth + 1));
     made->boundaryClaimed = std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1);
     made->boundaryDone = std::make_unique<std::atomic<std::uint32_t>[]>(runCount + 1);
     made->middleRowOf = std::make_unique<SampleRecord*[]>(runCount);
@@ -107,8 +108,8 @@ void FrameSharing::useThreadStates(std::uint32_t count) {
     threads = count;
 }
 
-void FrameSharing::splitByCost(const std::uint64_t* costs, std::uint32_t count,
-                               std::uint32_t parts, std::uint32_t* starts) {
+void FrameSharing::splitByCost(const std::uint64_t* costs, std::uint32_t count, std::uint32_t parts,
+                               std::uint32_t* starts) {
     std::uint64_t total = 0;
     for (std::uint32_t run = 0; run < count; ++run) total += costs[run] + 1;
     // A run goes to the range its middle falls in: range t ends before the
@@ -158,8 +159,8 @@ bool FrameSharing::steal(Frame& frame, std::uint32_t& run) {
         const auto front = static_cast<std::uint32_t>(span >> 32);
         const auto back = static_cast<std::uint32_t>(span);
         // Taken meanwhile: look again.
-        if (front < back && victim->span.compare_exchange_strong(
-                                span, packSpan(front, back - 1), std::memory_order_relaxed)) {
+        if (front < back && victim->span.compare_exchange_strong(span, packSpan(front, back - 1),
+                                                                 std::memory_order_relaxed)) {
             run = back - 1;
             return true;
         }

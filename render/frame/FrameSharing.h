@@ -147,9 +147,7 @@ public:
     // Which of the two frames' places the next beginFrame uses, 0 or 1: the
     // last frame's again when none is under way (its rows are still in the
     // caches), else the other.
-    std::uint32_t nextFrameSlot() const {
-        return framesInFlight == 0 ? lastSlot : 1 - lastSlot;
-    }
+    std::uint32_t nextFrameSlot() const { return framesInFlight == 0 ? lastSlot : 1 - lastSlot; }
 
     // From the start of the last frame ended (when its first thread began
     // it, or the frame before was done, whichever was later) until its last

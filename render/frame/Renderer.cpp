@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "render/shade/PointTracer.h"
 #include "render/refine/RefinementSteps.h"
+#include "render/shade/PointTracer.h"
 #include "scene/SceneObject.h"
 
 Renderer::Renderer(std::uint32_t width, std::uint32_t height, float gamma)
@@ -51,7 +51,8 @@ void Renderer::setKeepSamples(bool keep) {
     if (!keep) {
         frameSamples.reset();
     } else if (!frameSamples) {
-        frameSamples = std::make_unique<SampleRecord[]>(std::size_t{gridWidth + 1} * (gridHeight + 1));
+        frameSamples =
+            std::make_unique<SampleRecord[]>(std::size_t{gridWidth + 1} * (gridHeight + 1));
     }
 }
 
@@ -101,9 +102,7 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
     sharing.beginFrame(copies.body);
 }
 
-void Renderer::finishRender() {
-    sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit);
-}
+void Renderer::finishRender() { sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit); }
 
 void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& state) {
     PointTracer tracer(*share.scene, share.startMedium, *share.lights, share.camera, shader,

@@ -36,11 +36,12 @@ ThreadPool::ThreadPool(std::uint32_t threads)
     // More threads than the machine has cores take turns on them: a spinning
     // thread would hold a core that another one needs, so they sleep at once.
     : spinLimit(threads > std::thread::hardware_concurrency() ? std::chrono::microseconds(0)
-                                                               : spinTime) {
+                                                              : spinTime) {
     const std::uint32_t own = threads > 1 ? threads - 1 : 0;
     workers.reserve(own);
     try {
-        for (std::uint32_t i = 0; i < own; ++i) workers.emplace_back(&ThreadPool::workerLoop, this, i + 1);
+        for (std::uint32_t i = 0; i < own; ++i)
+            workers.emplace_back(&ThreadPool::workerLoop, this, i + 1);
     } catch (const std::system_error& error) {
         // The threads already started must end before the pool disappears.
         const std::size_t started = workers.size() + 1;

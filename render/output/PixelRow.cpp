@@ -80,7 +80,8 @@ inline Channels<V> texels(const TexelLookup& t, V u, V v) {
     using I = typename V::integers;
     const I x = (u * V::broadcast(t.scaleU)).truncate();
     const I y = (v * V::broadcast(t.scaleV)).truncate();
-    const I index = (y & I::broadcast(t.maskV)) * I::broadcast(t.pitch) + (x & I::broadcast(t.maskU));
+    const I index =
+        (y & I::broadcast(t.maskV)) * I::broadcast(t.pitch) + (x & I::broadcast(t.maskU));
     const I b = I::gather(t.packedTexels, index);
     return {byteChannel<0, V>(b), byteChannel<8, V>(b), byteChannel<16, V>(b)};
 }
@@ -178,8 +179,8 @@ std::uint32_t colorPixelGroups(const SampleRecord* samples, std::uint32_t count,
     for (; end + group <= count; end += group) {
         const SampleRecord* const s = samples + end;
         float* const out = &colors[end].r;
-        if (sameKnownSurfaces(s, group, surfaceColor, secondarySurfaceColor, surface,
-                              secondary)) [[likely]] {
+        if (sameKnownSurfaces(s, group, surfaceColor, secondarySurfaceColor, surface, secondary))
+            [[likely]] {
             colorGroup<vfloat>(s, surface, secondary, out, group);
             continue;
         }

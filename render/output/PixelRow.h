@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "core/Maths.h"
-#include "render/simd/KernelTargets.h"
-#include "render/sample/SampleRecord.h"
 #include "render/output/SurfaceColors.h"
 #include "render/output/ToneTable.h"
+#include "render/sample/SampleRecord.h"
+#include "render/simd/KernelTargets.h"
 
 // The output pass's work on one row of samples: each one's displayed colour,
 // (color + secondaryColor x secondary surface) x surface, toned to a pixel.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "material/Texture.h"
 #include "core/Maths.h"
+#include "material/Texture.h"
 
 class FlatScene;
 class Material;

@@ -89,10 +89,10 @@ private:
     }
     std::uint32_t compose(__m128i r, __m128i g, __m128i b, int lane) const {
         switch (lane) {
-            case 0: return composeLane<0>(r, g, b);
-            case 2: return composeLane<2>(r, g, b);
-            case 4: return composeLane<4>(r, g, b);
-            default: return composeLane<6>(r, g, b);
+        case 0: return composeLane<0>(r, g, b);
+        case 2: return composeLane<2>(r, g, b);
+        case 4: return composeLane<4>(r, g, b);
+        default: return composeLane<6>(r, g, b);
         }
     }
 

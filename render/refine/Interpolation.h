@@ -44,9 +44,8 @@ inline bool centreAgrees(const SampleRecord& l, const SampleRecord& r, const Sam
                          const SampleRecord& d) {
     return colorDifference(l, r) < agreementThreshold &&
            colorDifference(u, d) < agreementThreshold && l.object == r.object &&
-           l.object == u.object && l.object == d.object &&
-           l.secondaryObject == r.secondaryObject && l.secondaryObject == u.secondaryObject &&
-           l.secondaryObject == d.secondaryObject;
+           l.object == u.object && l.object == d.object && l.secondaryObject == r.secondaryObject &&
+           l.secondaryObject == u.secondaryObject && l.secondaryObject == d.secondaryObject;
 }
 
 inline float mean4(float l, float r, float u, float d) { return (l + r + u + d) * 0.25f; }

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "render/shade/PointTracer.h"
 #include "render/refine/RowFill.h"
 #include "render/sample/SampleClass.h"
 #include "render/sample/SampleRecord.h"
+#include "render/shade/PointTracer.h"
 
 // One thread's refinement of a frame's grid, a row of samples at a time:
 // every fourth point of the grid rows traced, then the edge midpoints and the
@@ -43,8 +43,8 @@ private:
                  const SampleRecord* below);
     // After a fill decided `count` points of row y from x on, `step` apart:
     // counts and notes them, and queues those it left to trace (bits of `traced`).
-    void takeDecided(std::uint32_t x, std::uint32_t step, std::uint32_t count,
-                     std::uint64_t traced, std::uint32_t y, SampleRecord* row);
+    void takeDecided(std::uint32_t x, std::uint32_t step, std::uint32_t count, std::uint64_t traced,
+                     std::uint32_t y, SampleRecord* row);
     void noteClass(std::uint32_t x, std::uint32_t y, SampleClass kind) {
         if (classes_) classes_[std::size_t{y} * (gridWidth_ + 1) + x] = kind;
     }

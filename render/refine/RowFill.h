@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/simd/KernelTargets.h"
 #include "render/sample/SampleRecord.h"
+#include "render/simd/KernelTargets.h"
 
 // The agreement tests and fills of one refinement step along a row: up to
 // rowFillMaxPoints points, `stride` records apart, each filled from its
@@ -42,8 +42,7 @@ std::uint64_t fillMidpointsInRegisters(const SampleRecord* a, const SampleRecord
                                        std::uint32_t count);
 std::uint64_t fillCentresInRegisters(const SampleRecord* left, const SampleRecord* right,
                                      const SampleRecord* above, const SampleRecord* below,
-                                     SampleRecord* target, std::size_t stride,
-                                     std::uint32_t count);
+                                     SampleRecord* target, std::size_t stride, std::uint32_t count);
 }  // namespace simd_sse2
 
 // The fills built for the target, which this processor must run.

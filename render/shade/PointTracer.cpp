@@ -1,12 +1,12 @@
 #include "render/shade/PointTracer.h"
 
-#include "render/trace/ClosestPacket.h"
-#include "render/shade/Shader.h"
 #include "render/shade/ShadeWave.h"
+#include "render/shade/Shader.h"
+#include "render/trace/ClosestPacket.h"
 
 PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
-                         const LightTable& lights, const FrameCamera& camera,
-                         const Shader& shader, SimdTarget target, RayCounters& counters)
+                         const LightTable& lights, const FrameCamera& camera, const Shader& shader,
+                         SimdTarget target, RayCounters& counters)
     : scene_(scene),
       startMedium_(startMedium),
       lights_(lights),
@@ -14,7 +14,9 @@ PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
       shader_(shader),
       target_(target),
       closestWave_(closestWaveKernel(target)),
-      packetRays_(target == SimdTarget::Avx512 ? 4 : target == SimdTarget::Avx2 ? 2 : 1),
+      packetRays_(target == SimdTarget::Avx512 ? 4
+                  : target == SimdTarget::Avx2 ? 2
+                                               : 1),
       counters_(counters),
       cameraRay_(camera.eye, camera.forward, 1, 1.0f),
       cameraTerms_{} {
@@ -44,7 +46,8 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
             lanes.dz[i] = directions[i].z;
         }
         closestWave_(scene_, startMedium_, ShadeWave(lanes, 0, (1u << queue_.size) - 1));
-        for (std::uint32_t i = 0; i < queue_.size; ++i) hits[i] = {lanes.node[i], lanes.distance[i]};
+        for (std::uint32_t i = 0; i < queue_.size; ++i)
+            hits[i] = {lanes.node[i], lanes.distance[i]};
     } else {
         scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
     }

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "core/Ray.h"
-#include "render/trace/FlatScene.h"
 #include "render/camera/FrameCamera.h"
+#include "render/sample/RayCounters.h"
+#include "render/sample/SampleRecord.h"
 #include "render/shade/PointQueue.h"
 #include "render/shade/ShadeWave.h"
 #include "render/shade/Shader.h"
-#include "render/sample/RayCounters.h"
-#include "render/sample/SampleRecord.h"
 #include "render/simd/SimdTarget.h"
+#include "render/trace/FlatScene.h"
 
 class LightTable;
 

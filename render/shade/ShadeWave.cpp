@@ -61,7 +61,7 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
     }
     const bool small = scene.hasSmallLaneTable();
     const auto gather = [&](FlatScene::LaneField field, std::uint32_t base)
-                            __attribute__((always_inline)) {
+        __attribute__((always_inline)) {
         if (small) {
             return vfloat::lookup16(scene.laneField(field), vint::loadu(at + base));
         }
@@ -95,10 +95,12 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
         select(sphere, qy * k, gather(FlatScene::EquationY, base)).storeu(w.ny + base);
         select(sphere, qz * k, gather(FlatScene::EquationZ, base)).storeu(w.nz + base);
         select(sphere, qw * k, vfloat::zero()).storeu(w.nw + base);
-        const vfloat u =
-            qx * gather(FlatScene::AxisUX, base) + qy * gather(FlatScene::AxisUY, base) + qz * gather(FlatScene::AxisUZ, base);
-        const vfloat v =
-            qx * gather(FlatScene::AxisVX, base) + qy * gather(FlatScene::AxisVY, base) + qz * gather(FlatScene::AxisVZ, base);
+        const vfloat u = qx * gather(FlatScene::AxisUX, base) +
+                         qy * gather(FlatScene::AxisUY, base) +
+                         qz * gather(FlatScene::AxisUZ, base);
+        const vfloat v = qx * gather(FlatScene::AxisVX, base) +
+                         qy * gather(FlatScene::AxisVY, base) +
+                         qz * gather(FlatScene::AxisVZ, base);
         zeroWhere(sphere, u).storeu(w.u + base);
         zeroWhere(sphere, v).storeu(w.v + base);
         gather(FlatScene::Emission, base).store(emission + base);
@@ -168,10 +170,10 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 (lw * k).store(l.w[light] + base);
                 d.store(l.limit[light] + base);
                 (kd * c / d).store(l.factor[light] + base);
-                const vfloat falloff =
-                    (d * vfloat::broadcast(group.quadratic[i]) + vfloat::broadcast(group.linear[i])) *
-                        d +
-                    vfloat::broadcast(group.constant[i]);
+                const vfloat falloff = (d * vfloat::broadcast(group.quadratic[i]) +
+                                        vfloat::broadcast(group.linear[i])) *
+                                           d +
+                                       vfloat::broadcast(group.constant[i]);
                 (vfloat::broadcast(1.0f) / falloff).store(l.attenuation[light] + base);
                 l.active[light] |= (c > vfloat::zero()).bits() << base & lit;
                 // A light not at a point (w = 1 as the point's) is aimed at below.
@@ -198,11 +200,12 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                         l.attenuation[light][p] = group.light[i]->attenuation(l.limit[light][p]);
                     }
                 }
-                for (unsigned bits = l.active[light] & l.aimed[light]; bits != 0; bits &= bits - 1) {
+                for (unsigned bits = l.active[light] & l.aimed[light]; bits != 0;
+                     bits &= bits - 1) {
                     const int p = std::countr_zero(bits);
                     const Vector4 P{w.px[p], w.py[p], w.pz[p], w.pw[p]};
-                    Ray ray({sx[p], sy[p], sz[p], 1.0f}, Vector4{w.nx[p], w.ny[p], w.nz[p], w.nw[p]},
-                            1.0f, 1, 1.0f);
+                    Ray ray({sx[p], sy[p], sz[p], 1.0f},
+                            Vector4{w.nx[p], w.ny[p], w.nz[p], w.nw[p]}, 1.0f, 1, 1.0f);
                     // The table's copy of the position: the light may have
                     // moved on for the next frame meanwhile.
                     ray.setDirection(Vector4{group.x[i], group.y[i], group.z[i], group.w[i]} - P);
@@ -288,7 +291,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                     const vfloat ex = vfloat::broadcast(block.x[j]);
                     const vfloat ey = vfloat::broadcast(block.y[j]);
                     const vfloat ez = vfloat::broadcast(block.z[j]);
-                    const vfloat offset = ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * one;
+                    const vfloat offset =
+                        ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * one;
                     const vfloat den = ex * dx + ey * dy + ez * dz;
                     const vfloat d =
                         zeroWhere(den == zero, offset * (vfloat::broadcast(-1.0f) / den));
@@ -373,8 +377,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 const vfloat tr = vfloat::load(l.tr[light] + base);
                 const vfloat tg = vfloat::load(l.tg[light] + base);
                 const vfloat tb = vfloat::load(l.tb[light] + base);
-                const vmask adds = vmask::fromBits(active) &
-                                   (vfloat::broadcast(minimumRayWeight) <= tr + tg + tb);
+                const vmask adds =
+                    vmask::fromBits(active) & (vfloat::broadcast(minimumRayWeight) <= tr + tg + tb);
                 const vfloat f = vfloat::load(l.factor[light] + base);
                 const vfloat a = vfloat::load(l.attenuation[light] + base);
                 const Color4& c = group.light[i]->color;
@@ -400,9 +404,10 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
     // order: where every ball comes before every plane, that is the
     // family's order.
     const bool inOrder = blocks.sphereBlockCount == 0 || blocks.planeBlockCount == 0 ||
-                         blocks.spheres[blocks.sphereBlockCount - 1].slot[std::bit_width(
-                             static_cast<unsigned>(blocks.spheres[blocks.sphereBlockCount - 1].lanes)) - 1] <
-                             blocks.planes[0].slot[0];
+                         blocks.spheres[blocks.sphereBlockCount - 1]
+                                 .slot[std::bit_width(static_cast<unsigned>(
+                                           blocks.spheres[blocks.sphereBlockCount - 1].lanes)) -
+                                       1] < blocks.planes[0].slot[0];
     for (std::uint32_t base = 0; base < n; base += lanes) {
         if ((w.live >> base & ((1u << lanes) - 1)) == 0) continue;
         const vfloat dx = vfloat::loadu(w.dx + base);
@@ -453,7 +458,8 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
                 const vfloat ex = vfloat::broadcast(block.x[j]);
                 const vfloat ey = vfloat::broadcast(block.y[j]);
                 const vfloat ez = vfloat::broadcast(block.z[j]);
-                const vfloat offset = ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * ow;
+                const vfloat offset =
+                    ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * ow;
                 const vfloat den = ex * dx + ey * dy + ez * dz;
                 take(zeroWhere(den == zero, offset * (vfloat::broadcast(-1.0f) / den)),
                      block.slot[j]);

@@ -49,15 +49,33 @@ struct ShadeLanes {
 // where it is live; the others are read but change nothing of the live ones.
 struct ShadeWave {
     ShadeWave(ShadeLanes& lanes, std::uint32_t first, unsigned live)
-        : ox(lanes.ox + first), oy(lanes.oy + first), oz(lanes.oz + first), ow(lanes.ow + first),
-          dx(lanes.dx + first), dy(lanes.dy + first), dz(lanes.dz + first), dw(lanes.dw + first),
-          distance(lanes.distance + first), node(lanes.node + first),
-          medium(lanes.medium + first), px(lanes.px + first), py(lanes.py + first),
-          pz(lanes.pz + first), pw(lanes.pw + first), nx(lanes.nx + first),
-          ny(lanes.ny + first), nz(lanes.nz + first), nw(lanes.nw + first), u(lanes.u + first),
-          v(lanes.v + first), reflection(lanes.reflection + first),
-          transmission(lanes.transmission + first), r(lanes.r + first), g(lanes.g + first),
-          b(lanes.b + first), live(live) {}
+        : ox(lanes.ox + first),
+          oy(lanes.oy + first),
+          oz(lanes.oz + first),
+          ow(lanes.ow + first),
+          dx(lanes.dx + first),
+          dy(lanes.dy + first),
+          dz(lanes.dz + first),
+          dw(lanes.dw + first),
+          distance(lanes.distance + first),
+          node(lanes.node + first),
+          medium(lanes.medium + first),
+          px(lanes.px + first),
+          py(lanes.py + first),
+          pz(lanes.pz + first),
+          pw(lanes.pw + first),
+          nx(lanes.nx + first),
+          ny(lanes.ny + first),
+          nz(lanes.nz + first),
+          nw(lanes.nw + first),
+          u(lanes.u + first),
+          v(lanes.v + first),
+          reflection(lanes.reflection + first),
+          transmission(lanes.transmission + first),
+          r(lanes.r + first),
+          g(lanes.g + first),
+          b(lanes.b + first),
+          live(live) {}
     float *ox, *oy, *oz, *ow, *dx, *dy, *dz, *dw, *distance;
     FlatScene::Node *node, *medium;
     float *px, *py, *pz, *pw, *nx, *ny, *nz, *nw, *u, *v, *reflection, *transmission, *r, *g, *b;
@@ -78,10 +96,10 @@ using ShadeWaveKernel = void (*)(const FlatScene& scene, const LightTable& light
 using ClosestWaveKernel = void (*)(const FlatScene& scene, FlatScene::Node medium,
                                    const ShadeWave& wave);
 
-KESTONIA_KERNEL_FOR_EACH_TARGET(
-    void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave& wave,
-                   std::uint64_t& shadowRays);
-    void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave& wave);)
+KESTONIA_KERNEL_FOR_EACH_TARGET(void shadeWave(const FlatScene& scene, const LightTable& lights,
+                                               const ShadeWave& wave, std::uint64_t& shadowRays);
+                                void closestWave(const FlatScene& scene, FlatScene::Node medium,
+                                                 const ShadeWave& wave);)
 
 // The kernels built for the target, which this processor must run.
 inline ShadeWaveKernel shadeWaveKernel(SimdTarget target) {

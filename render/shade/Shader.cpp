@@ -126,9 +126,9 @@ struct LightLanes {
         _mm_store_ps(factor, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(kd), c), d));
         // Light::attenuation(d); a kind of light with its own is asked.
         const __m128 falloff = _mm_add_ps(
-            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_load_ps(group.quadratic)),
-                                  _mm_load_ps(group.linear)),
-                       d),
+            _mm_mul_ps(
+                _mm_add_ps(_mm_mul_ps(d, _mm_load_ps(group.quadratic)), _mm_load_ps(group.linear)),
+                d),
             _mm_load_ps(group.constant));
         _mm_store_ps(attenuation, _mm_div_ps(_mm_set1_ps(1.0f), falloff));
         for (std::uint32_t own = group.ownAttenuation; own != 0; own &= own - 1) {
@@ -179,9 +179,9 @@ bool Shader::shade(const Scene& scene, typename Scene::Node medium, const Ray& r
     if (ray.weight < minimumRayWeight) return false;
 
     switch (kind) {
-        case RayKind::Camera: ++counters.cameraRays; break;
-        case RayKind::Reflected: ++counters.reflectedRays; break;
-        case RayKind::Refracted: ++counters.refractedRays; break;
+    case RayKind::Camera: ++counters.cameraRays; break;
+    case RayKind::Reflected: ++counters.reflectedRays; break;
+    case RayKind::Refracted: ++counters.refractedRays; break;
     }
     const auto closest = known != nullptr ? *known : scene.closestHit(medium, ray, rayTerms);
     if (closest.node == Scene::none) return false;
@@ -285,8 +285,7 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
     // A camera ray is of depth 1 and weight 1: only a depth limit of 0 stops
     // it before its hit. A lone point (the adaptive steps queue many) gains
     // nothing from lanes.
-    const bool inLanes = count > 1 && maxDepth_ >= ray.depth &&
-                         !(ray.weight < minimumRayWeight) &&
+    const bool inLanes = count > 1 && maxDepth_ >= ray.depth && !(ray.weight < minimumRayWeight) &&
                          lights.end() - lights.begin() <= std::ptrdiff_t{waveLightGroups};
     ShadeLanes& lanes = waves.lanes;
     std::uint32_t size = 0;
@@ -331,7 +330,8 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
             for (std::uint32_t j = first; j < last; ++j) {
                 if (waves.nodes[j].inLanes) live |= 1u << (j - first);
             }
-            if (live != 0) kernel(scene, lights, ShadeWave(lanes, first, live), counters.shadowRays);
+            if (live != 0)
+                kernel(scene, lights, ShadeWave(lanes, first, live), counters.shadowRays);
         }
         for (std::uint32_t j = begin; j < end; ++j) {
             const WaveNodes::Node& node = waves.nodes[j];
@@ -356,7 +356,8 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
                 const FlatScene::Node object = lanes.node[j];
                 const FlatScene::Node next = object == here ? scene.parent(here) : object;
                 if (next != FlatScene::none) {
-                    const Ray refracted = refractedRay(scene, here, next, rayOf(waves, j), P, N, kt);
+                    const Ray refracted =
+                        refractedRay(scene, here, next, rayOf(waves, j), P, N, kt);
                     sendOn(scene, next, refracted, j, 1, lights, counters, target, waves, size);
                 }
             }

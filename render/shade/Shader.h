@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "core/Ray.h"
-#include "render/trace/FlatScene.h"
-#include "render/shade/LightTable.h"
-#include "render/shade/ShadeWave.h"
 #include "render/sample/RayCounters.h"
 #include "render/sample/SampleRecord.h"
+#include "render/shade/LightTable.h"
+#include "render/shade/ShadeWave.h"
 #include "render/simd/SimdTarget.h"
+#include "render/trace/FlatScene.h"
 
 class LightList;
 class SceneObject;
@@ -81,9 +81,9 @@ public:
     // it. At most waveCapacity points.
     void shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
                          const FlatScene::OriginTerms& rayTerms, const Vector4* directions,
-                         const FlatScene::Hit* hits, std::uint32_t count,
-                         const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
-                         RayCounters& counters, SimdTarget target, WaveNodes& waves) const;
+                         const FlatScene::Hit* hits, std::uint32_t count, const LightTable& lights,
+                         SampleRecord* row, const std::uint32_t* xs, RayCounters& counters,
+                         SimdTarget target, WaveNodes& waves) const;
 
 private:
     enum class RayKind { Camera, Reflected, Refracted };
@@ -114,9 +114,9 @@ private:
     // clear) and, for a refracted ray's own light, into `color`.
     template <class Scene, SimdTarget build>
     void shadeSecondaries(const Scene& scene, typename Scene::Node medium, const Ray& ray,
-                          typename Scene::Node object, const Vector4& P, const Vector4& N,
-                          float kr, float kt, const LightTable& lights, Color4& color,
-                          SampleRecord& sample, RayCounters& counters) const;
+                          typename Scene::Node object, const Vector4& P, const Vector4& N, float kr,
+                          float kt, const LightTable& lights, Color4& color, SampleRecord& sample,
+                          RayCounters& counters) const;
     // One ray of a wave sent on from node `from` as its child `childIndex`
     // (0 reflected, 1 refracted): a node of the next wave, or shaded at once
     // where no room is left, or nothing past the depth or weight limits.

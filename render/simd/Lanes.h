@@ -89,8 +89,8 @@ struct vfloat4 {
         return {_mm_setr_ps(table[i[0]], table[i[1]], table[i[2]], table[i[3]])};
     }
     static vfloat4 gather(const float* base, const std::int32_t* offsets) {
-        return {_mm_setr_ps(base[offsets[0]], base[offsets[1]], base[offsets[2]],
-                            base[offsets[3]])};
+        return {
+            _mm_setr_ps(base[offsets[0]], base[offsets[1]], base[offsets[2]], base[offsets[3]])};
     }
     void store(float* p) const { _mm_store_ps(p, v); }
     void storeu(float* p) const { _mm_storeu_ps(p, v); }
@@ -236,13 +236,13 @@ struct vfloat8 {
     static vfloat8 lookup16(const float* table, vint8 index) {
         const __m256 low = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), index.v);
         const __m256 high = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), index.v);
-        const __m256 upper =
-            _mm256_castsi256_ps(_mm256_cmpgt_epi32(index.v, _mm256_set1_epi32(7)));
+        const __m256 upper = _mm256_castsi256_ps(_mm256_cmpgt_epi32(index.v, _mm256_set1_epi32(7)));
         return {_mm256_blendv_ps(low, high, upper)};
     }
     // The processor's own gather: exact loads, one instruction.
     static vfloat8 gather(const float* base, const std::int32_t* offsets) {
-        return {_mm256_i32gather_ps(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)), 4)};
+        return {_mm256_i32gather_ps(
+            base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)), 4)};
     }
     void store(float* p) const { _mm256_store_ps(p, v); }
     void storeu(float* p) const { _mm256_storeu_ps(p, v); }
@@ -370,7 +370,8 @@ struct vfloat16 {
         return {_mm512_maskz_permutexvar_ps(everyLane, index.v, _mm512_loadu_ps(table))};
     }
     static vfloat16 gather(const float* base, const std::int32_t* offsets) {
-        return {_mm512_mask_i32gather_ps(_mm512_setzero_ps(), everyLane, _mm512_loadu_si512(offsets), base, 4)};
+        return {_mm512_mask_i32gather_ps(_mm512_setzero_ps(), everyLane,
+                                         _mm512_loadu_si512(offsets), base, 4)};
     }
     void store(float* p) const { _mm512_store_ps(p, v); }
     void storeu(float* p) const { _mm512_storeu_ps(p, v); }

@@ -2,9 +2,9 @@
 
 std::string_view simdTargetName(SimdTarget target) {
     switch (target) {
-        case SimdTarget::Sse2: return "sse2";
-        case SimdTarget::Avx2: return "avx2";
-        case SimdTarget::Avx512: return "avx512";
+    case SimdTarget::Sse2: return "sse2";
+    case SimdTarget::Avx2: return "avx2";
+    case SimdTarget::Avx512: return "avx512";
     }
     return "sse2";
 }
@@ -22,9 +22,9 @@ bool simdTargetSupported(SimdTarget target) {
     // The compiler's run-time check also asks whether the operating system
     // saves the wider registers.
     switch (target) {
-        case SimdTarget::Sse2: return true;
-        case SimdTarget::Avx2: return __builtin_cpu_supports("avx2");
-        case SimdTarget::Avx512: return __builtin_cpu_supports("avx512f");
+    case SimdTarget::Sse2: return true;
+    case SimdTarget::Avx2: return __builtin_cpu_supports("avx2");
+    case SimdTarget::Avx512: return __builtin_cpu_supports("avx512f");
     }
     return false;
 #else

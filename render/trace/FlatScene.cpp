@@ -33,7 +33,7 @@ void FlatScene::build(const SceneObject& member) {
         entries[node].kind = dynamic_cast<const Sphere*>(object)  ? Kind::Sphere
                              : dynamic_cast<const Plane*>(object) ? Kind::Plane
                              : dynamic_cast<const World*>(object) ? Kind::World
-                                                                   : Kind::Other;
+                                                                  : Kind::Other;
         if (object->material != nullptr) {
             // Only these exact kinds are known to answer so; a class derived
             // from one may not. A plain material ignores the coordinates
@@ -203,7 +203,8 @@ FlatScene::Hit FlatScene::closestChild(const Entry& entry, const Ray& ray,
         // two equally near the earlier in the list, as entry by entry.
         ClosestChild best;
         simd_sse2::closestPacketWalk(blocksOf(family), *terms, &ray.direction, 1, &best);
-        if (best.slot != ClosestChild::none) nearest = {entry.firstChild + best.slot, best.distance};
+        if (best.slot != ClosestChild::none)
+            nearest = {entry.firstChild + best.slot, best.distance};
         return nearest;
     }
     const Node end = entry.firstChild + entry.childCount;
@@ -246,9 +247,10 @@ void FlatScene::closestHits(Node medium, Ray ray, const Vector4* directions, std
     for (std::uint32_t i = 0; i < count; ++i) {
         ray.direction = directions[i];
         const float own = intersect(entry, ray);
-        const Hit nearestChild = children[i].slot != ClosestChild::none
-                                     ? Hit{entry.firstChild + children[i].slot, children[i].distance}
-                                     : Hit{};
+        const Hit nearestChild =
+            children[i].slot != ClosestChild::none
+                ? Hit{entry.firstChild + children[i].slot, children[i].distance}
+                : Hit{};
         if (own <= hitEpsilon) {
             out[i] = nearestChild;
         } else if (nearestChild.node == none || !(nearestChild.distance < own)) {

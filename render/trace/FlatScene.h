@@ -83,10 +83,24 @@ public:
     // equation and axes (0 for other kinds), the material's coefficients
     // where they are fixed.
     enum LaneField : std::uint32_t {
-        PositionX, PositionY, PositionZ, PositionW, Size,
-        EquationX, EquationY, EquationZ,
-        AxisUX, AxisUY, AxisUZ, AxisVX, AxisVY, AxisVZ,
-        Emission, Diffuse, Reflection, Transmission,
+        PositionX,
+        PositionY,
+        PositionZ,
+        PositionW,
+        Size,
+        EquationX,
+        EquationY,
+        EquationZ,
+        AxisUX,
+        AxisUY,
+        AxisUZ,
+        AxisVX,
+        AxisVY,
+        AxisVZ,
+        Emission,
+        Diffuse,
+        Reflection,
+        Transmission,
         laneFieldCount
     };
     const float* laneField(LaneField field) const {
@@ -169,10 +183,10 @@ private:
 
     float intersect(const Entry& entry, const Ray& ray) const {
         switch (entry.kind) {
-            case Kind::World: return World::hitDistance;
-            case Kind::Sphere: return static_cast<const Sphere*>(entry.object)->intersect(ray);
-            case Kind::Plane: return static_cast<const Plane*>(entry.object)->intersect(ray);
-            case Kind::Other: break;
+        case Kind::World: return World::hitDistance;
+        case Kind::Sphere: return static_cast<const Sphere*>(entry.object)->intersect(ray);
+        case Kind::Plane: return static_cast<const Plane*>(entry.object)->intersect(ray);
+        case Kind::Other: break;
         }
         return entry.object->intersect(ray);
     }
@@ -209,15 +223,15 @@ private:
 inline HitRecord FlatScene::hitAt(Node node, const Ray& ray, float distance) const {
     const Entry& entry = entries[node];
     switch (entry.kind) {
-        case Kind::World: return static_cast<const World*>(entry.object)->hitAt(ray, distance);
-        case Kind::Sphere: {
-            // The glass ball's are more than half of a frame's hits on balls.
-            const Sphere* sphere = static_cast<const Sphere*>(entry.object);
-            return entry.uniformSurface ? sphere->surfaceAt(ray, distance)
-                                        : sphere->hitAt(ray, distance);
-        }
-        case Kind::Plane: return static_cast<const Plane*>(entry.object)->hitAt(ray, distance);
-        case Kind::Other: break;
+    case Kind::World: return static_cast<const World*>(entry.object)->hitAt(ray, distance);
+    case Kind::Sphere: {
+        // The glass ball's are more than half of a frame's hits on balls.
+        const Sphere* sphere = static_cast<const Sphere*>(entry.object);
+        return entry.uniformSurface ? sphere->surfaceAt(ray, distance)
+                                    : sphere->hitAt(ray, distance);
+    }
+    case Kind::Plane: return static_cast<const Plane*>(entry.object)->hitAt(ray, distance);
+    case Kind::Other: break;
     }
     return entry.object->hitAt(ray, distance);
 }

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "material/Material.h"
 #include "core/Ray.h"
+#include "material/Material.h"
 #include "render/trace/ShadowPacket.h"
 #include "render/trace/UniformSurface.h"
 #include "scene/SceneObject.h"

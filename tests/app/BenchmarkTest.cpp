@@ -104,18 +104,19 @@ TEST(FrameChecksum, ChainsFramesInOrderAndPrintsSixteenDigits) {
     EXPECT_EQ(value, ab.value());
     EXPECT_TRUE(parseChecksum("DCFFF64AEE318BFF", value));
     EXPECT_EQ(value, 0xdcfff64aee318bffULL);
-    for (const char* bad : {"", "abc", "0123456789abcdefa", "0123456789abcdeg", "+123456789abcdef"}) {
+    for (const char* bad :
+         {"", "abc", "0123456789abcdefa", "0123456789abcdeg", "+123456789abcdef"}) {
         EXPECT_FALSE(parseChecksum(bad, value)) << bad;
     }
 }
 
 TEST(BenchmarkResult, FiguresOfTheRepetitions) {
     // 100 frames of 10 ms, the slowest one 40 ms: 1 % low is that frame.
-    const BenchmarkResult result = summariseBenchmark(
-        workload(),
-        measurementOf({repetition(100, 10.0, 7, 1, 40.0), repetition(100, 10.0, 7),
-                       repetition(100, 11.0, 7)}),
-        7, optimisedBuild(), calmMachine());
+    const BenchmarkResult result =
+        summariseBenchmark(workload(),
+                           measurementOf({repetition(100, 10.0, 7, 1, 40.0),
+                                          repetition(100, 10.0, 7), repetition(100, 11.0, 7)}),
+                           7, optimisedBuild(), calmMachine());
     ASSERT_EQ(result.repetitions.size(), 3u);
     const RepetitionResult& first = result.repetitions[0];
     EXPECT_NEAR(first.seconds, 1.03, 1e-9);
@@ -151,7 +152,8 @@ TEST(BenchmarkResult, ChecksumStatus) {
     };
     for (const Case& c : cases) {
         std::vector<RepetitionTimes> repetitions;
-        for (std::uint64_t checksum : c.checksums) repetitions.push_back(repetition(10, 5.0, checksum));
+        for (std::uint64_t checksum : c.checksums)
+            repetitions.push_back(repetition(10, 5.0, checksum));
         const BenchmarkResult result = summariseBenchmark(
             workload(), measurementOf(repetitions), c.expected, optimisedBuild(), calmMachine());
         EXPECT_EQ(result.status, c.status);
@@ -166,7 +168,8 @@ TEST(BenchmarkResult, WarningsOfBuildThreadsAndLoad) {
     MachineInfo busy = calmMachine(16);
     busy.loadAverage = std::vector<double>{2.5, 1.0, 0.5};
     const BenchmarkResult result = summariseBenchmark(
-        workload(), measurementOf({repetition(10, 5.0, 1), repetition(10, 5.0, 1), repetition(10, 5.0, 1)}, 1),
+        workload(),
+        measurementOf({repetition(10, 5.0, 1), repetition(10, 5.0, 1), repetition(10, 5.0, 1)}, 1),
         1, debug, busy);
     EXPECT_EQ(result.warnings, (std::vector<std::string>{
                                    "the program is not an optimised build",
@@ -174,8 +177,9 @@ TEST(BenchmarkResult, WarningsOfBuildThreadsAndLoad) {
                                    "one thread on a machine of 16",
                                    "load average 2.50 before the run: other programs were busy",
                                }));
-    const BenchmarkResult oversubscribed = summariseBenchmark(
-        workload(), measurementOf({repetition(10, 5.0, 1)}, 32), 1, optimisedBuild(), calmMachine(16));
+    const BenchmarkResult oversubscribed =
+        summariseBenchmark(workload(), measurementOf({repetition(10, 5.0, 1)}, 32), 1,
+                           optimisedBuild(), calmMachine(16));
     EXPECT_EQ(oversubscribed.warnings, std::vector<std::string>{"32 threads on a machine of 16"});
 }
 
@@ -256,7 +260,8 @@ TEST(BenchmarkReport, JsonHoldsTheWholeResult) {
     const auto& second = run["repetitions"][1];
     EXPECT_DOUBLE_EQ(second["frame_time_ms"]["median"].get<double>(), 5.5);
     EXPECT_DOUBLE_EQ(second["render_time_ms"]["median"].get<double>(), 2.75);
-    for (const char* field : {"seconds", "fps", "one_percent_low_fps", "rays", "mrays_per_second"}) {
+    for (const char* field :
+         {"seconds", "fps", "one_percent_low_fps", "rays", "mrays_per_second"}) {
         EXPECT_TRUE(second[field].is_number()) << field;
     }
     for (const char* field : {"mean", "stddev", "min", "max"}) {

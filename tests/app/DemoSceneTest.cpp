@@ -106,8 +106,8 @@ TEST(DemoScene, TheRootHoldsTheTopBallFirstThenTheBallsThenThePlanes) {
     }
     EXPECT_EQ(children[1]->position.y, 32.0f);  // the last lower ball added comes first
     // Floor, ceiling and four walls, each solid outside the room.
-    const Vector4 normals[6] = {{0, 0, 1, 0}, {0, 0, -1, 0}, {1, 0, 0, 0},
-                                {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}};
+    const Vector4 normals[6] = {{0, 0, 1, 0},  {0, 0, -1, 0}, {1, 0, 0, 0},
+                                {-1, 0, 0, 0}, {0, 1, 0, 0},  {0, -1, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         const auto* plane = dynamic_cast<const Plane*>(children[4 + i]);
         ASSERT_NE(plane, nullptr) << i;
@@ -170,8 +170,8 @@ TEST(DemoScene, FrameIsThePlainAlgorithmsPicture) {
     DemoFixture demo(161, 121);
     for (float t : {0.0f, 2.6f, 5.1f}) {
         const std::vector<std::uint32_t> frame = demo.frame(t);
-        EXPECT_EQ(frame, referenceFrame(*demo.renderer, demo.scene->root(),
-                                        demo.scene->lightList()))
+        EXPECT_EQ(frame,
+                  referenceFrame(*demo.renderer, demo.scene->root(), demo.scene->lightList()))
             << t;
     }
 }
@@ -195,7 +195,8 @@ TEST(DemoScene, AdaptiveFrameIsCloseToTheTracedOne) {
 TEST(DemoScene, TheAnimationTimeIsATenthOfTheClockUntilItRepeats) {
     for (double seconds : {0.0, 0.02, 52.0, 1000.5, 99999.98, 100000.0, 112000.0}) {
         EXPECT_EQ(DemoScene::animationTime(seconds), static_cast<float>(seconds * 0.1)) << seconds;
-        EXPECT_EQ(DemoScene::animationTime(-seconds), static_cast<float>(-seconds * 0.1)) << seconds;
+        EXPECT_EQ(DemoScene::animationTime(-seconds), static_cast<float>(-seconds * 0.1))
+            << seconds;
     }
     // Past that, consecutive frames at 60 a second stay apart at any reading
     // a person can reach, and the same reading gives the same time.

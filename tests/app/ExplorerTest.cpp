@@ -46,8 +46,8 @@ TEST(Explorer, EachMovementKeyMovesBySpeedTimesTheTimeHeld) {
     const double d = Explorer::moveSpeed * 10 * step;  // ten frames held
     // Looking along +x with up +z, the picture's right is -y.
     const Case cases[] = {
-        {"w", d, 0, 0},  {"up", d, 0, 0},   {"s", -d, 0, 0}, {"down", -d, 0, 0},
-        {"d", 0, -d, 0}, {"a", 0, d, 0},    {"r", 0, 0, d},  {"f", 0, 0, -d},
+        {"w", d, 0, 0},  {"up", d, 0, 0}, {"s", -d, 0, 0}, {"down", -d, 0, 0},
+        {"d", 0, -d, 0}, {"a", 0, d, 0},  {"r", 0, 0, d},  {"f", 0, 0, -d},
     };
     for (const Case& c : cases) {
         Explorer explorer(lookingAlongX());
@@ -105,8 +105,8 @@ TEST(Explorer, FlyingAtEveryWallStopsAtTheMargin) {
         const char* key;
         double yawDegrees;
     };
-    for (const Case& c : {Case{"w", 0}, Case{"w", 90}, Case{"w", 180}, Case{"w", 270},
-                          Case{"r", 0}, Case{"f", 0}, Case{"w", 45}}) {
+    for (const Case& c : {Case{"w", 0}, Case{"w", 90}, Case{"w", 180}, Case{"w", 270}, Case{"r", 0},
+                          Case{"f", 0}, Case{"w", 45}}) {
         Explorer::Settings settings = lookingAlongX();
         const double yaw = c.yawDegrees * M_PI / 180;
         settings.direction = {static_cast<float>(std::cos(yaw)), static_cast<float>(std::sin(yaw)),

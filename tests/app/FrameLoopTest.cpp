@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/OffscreenWindow.h"
 #include "app/DataSearch.h"
 #include "app/DemoScene.h"
 #include "app/FrameLoop.h"
@@ -18,6 +17,7 @@
 #include "display/DisplayWindow.h"
 #include "kit/PresentationLog.h"
 #include "render/frame/Renderer.h"
+#include "tests/OffscreenWindow.h"
 
 namespace {
 
@@ -315,8 +315,9 @@ std::vector<std::uint32_t> headlessFrame(const std::filesystem::path& dataDir) {
     return log.lastFrame;
 }
 
-std::size_t differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                            std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+std::size_t differingPixels(const std::vector<std::uint32_t>& a,
+                            const std::vector<std::uint32_t>& b, std::uint32_t x0, std::uint32_t y0,
+                            std::uint32_t x1, std::uint32_t y1) {
     std::size_t count = 0;
     for (std::uint32_t y = y0; y < y1; ++y) {
         for (std::uint32_t x = x0; x < x1; ++x) {
@@ -330,7 +331,8 @@ TEST(FrameLoop, TheFrameShowsTheRateTopLeftAndTheLogoBottomRight) {
     const std::filesystem::path data = KESTONIA_TEST_DATA_DIR;
     ASSERT_TRUE(std::filesystem::exists(data / "terminal2_10x18.tga") &&
                 std::filesystem::exists(data / "Kestonia.tga"))
-        << "the generated images are missing from " << data << " (build the kestonia_images target)";
+        << "the generated images are missing from " << data
+        << " (build the kestonia_images target)";
     // The same scene images, but no font and no logo.
     const std::filesystem::path texturesOnly =
         std::filesystem::path(testing::TempDir()) / "app-textures-only";

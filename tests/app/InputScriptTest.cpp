@@ -48,10 +48,15 @@ TEST(InputScript, EveryKindOfLineCommentsAndBlankLines) {
 }
 
 TEST(InputScript, AnEditorsByteOrderMarkIsSkipped) {
-    EXPECT_EQ(parsed("\xEF\xBB\xBF" "0 press q\n"), (std::vector<std::string>{"0 down q", "1 up q"}));
+    EXPECT_EQ(parsed("\xEF\xBB\xBF"
+                     "0 press q\n"),
+              (std::vector<std::string>{"0 down q", "1 up q"}));
     // Anywhere else it is what it is: not a number.
     std::string error;
-    EXPECT_FALSE(parseInputScript("0 press q\n\xEF\xBB\xBF" "1 press q\n", error));
+    EXPECT_FALSE(
+        parseInputScript("0 press q\n\xEF\xBB\xBF"
+                         "1 press q\n",
+                         error));
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
@@ -87,7 +92,9 @@ TEST(InputScript, BadLinesNameTheirLineAndTheFault) {
         {"0 drag 1 2 3", "line 1: expected two whole numbers of pixels after 'drag'"},
         {"0 drag 1 x", "line 1: expected two whole numbers of pixels after 'drag'"},
         {"0 drag 1000001 0", "line 1: a drag can move at most 1000000 pixels each way"},
-        {"0 down \x01\x02", "line 1: unknown key '?" "?'"},
+        {"0 down \x01\x02",
+         "line 1: unknown key '?"
+         "?'"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -145,7 +152,8 @@ TEST_F(InputScriptFile, ReadsAFileAndRefusesWhatIsNotOne) {
 TEST_F(InputScriptFile, FilesOfTheSystemsStateAreRefusedUnread) {
     // /proc/kmsg waits for the kernel's next message; these never end or change as read.
     std::string error;
-    for (const char* name : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    for (const char* name :
+         {"/proc/kmsg", "/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
         if (!std::filesystem::exists(name)) continue;
         EXPECT_FALSE(readInputScript(name, error)) << name;
         EXPECT_TRUE(error.find("/proc or /sys") != std::string::npos ||

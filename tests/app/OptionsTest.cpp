@@ -246,8 +246,8 @@ TEST(Options, AVideoNameOfOnlyAnExtensionAsksForANameBeforeIt) {
 }
 
 TEST(Options, SmallestAndOddSizesAreAccepted) {
-    for (const auto& [text, w, h] : {std::tuple{"1x1", 1, 1}, std::tuple{"3x7", 3, 7},
-                                     std::tuple{"16384x1", 16384, 1}}) {
+    for (const auto& [text, w, h] :
+         {std::tuple{"1x1", 1, 1}, std::tuple{"3x7", 3, 7}, std::tuple{"16384x1", 16384, 1}}) {
         const Parsed p = parse({"--headless", "--size", text});
         ASSERT_TRUE(p.commandLine.options) << text << ": " << p.err;
         EXPECT_EQ(p.commandLine.options->width, w) << text;
@@ -318,10 +318,9 @@ TEST(Options, HelpStatesTheLimits) {
         if (letter == ' ' && !help.empty() && help.back() == ' ') continue;
         help += letter;
     }
-    for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000",
-                              "0 to 1024", "0 to 1e20", "-1e9 to 1e9", "readable folder",
-                              "working directory", "share/kestonia", "data/", ".mp4", ".webm",
-                              "0.001 to 10 s"}) {
+    for (const char* limit : {"1 to 16384", "half of the machine's", "1 to 1000000000", "0 to 1024",
+                              "0 to 1e20", "-1e9 to 1e9", "readable folder", "working directory",
+                              "share/kestonia", "data/", ".mp4", ".webm", "0.001 to 10 s"}) {
         EXPECT_NE(help.find(limit), std::string::npos) << limit;
     }
 }
@@ -355,9 +354,9 @@ TEST(PictureMemory, CountsThePixelBuffersAndTheSampleRows) {
     // points; they show one frame at a time, without the two pictures.
     EXPECT_EQ(pictureMemoryBytes(640, 480, 1, {.headless = true, .views = true}),
               pictureMemoryBytes(640, 480, 1, Headless) + 640 * 480 * 4 + 641 * 481);
-    EXPECT_EQ(pictureMemoryBytes(640, 480, 4, {.headless = true, .views = true}),
-              pictureMemoryBytes(640, 480, 4, Headless) + 640 * 480 * 4 + 641 * 481 -
-                  640 * 480 * 2 * 4);
+    EXPECT_EQ(
+        pictureMemoryBytes(640, 480, 4, {.headless = true, .views = true}),
+        pictureMemoryBytes(640, 480, 4, Headless) + 640 * 480 * 4 + 641 * 481 - 640 * 480 * 2 * 4);
 }
 
 TEST(PictureMemory, ARecordingAddsItsQueueAndEncoder) {
@@ -366,7 +365,8 @@ TEST(PictureMemory, ARecordingAddsItsQueueAndEncoder) {
               plain + videoMemoryBytes(640, 480, VideoContainer::Mp4));
     EXPECT_GE(videoMemoryBytes(640, 480, VideoContainer::Mp4), 640u * 480u * 4 * videoQueueFrames);
     const std::uint64_t needed = pictureMemoryBytes(4096, 4096, 1, Headless);
-    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, {.headless = true, .record = true}, 2 * needed), "");
+    EXPECT_NE(pictureSizeProblem(4096, 4096, 1, {.headless = true, .record = true}, 2 * needed),
+              "");
 }
 
 TEST(PictureMemory, APictureMayTakeHalfOfTheMachine) {
@@ -415,8 +415,8 @@ TEST(Options, TheControlGroupsLowestLimitOnTheWayUpHolds) {
     // A group the container cannot see falls back to the hierarchy's root.
     EXPECT_EQ(controlGroupLimitBytes("4:memory:/hidden/x\n", root), 0u);
     fs::remove_all(root);
-    EXPECT_EQ(pictureSizeProblem(4096, 4096, 1, {.headless = true}, 1 << 20, true).find("control group") !=
-                  std::string::npos,
+    EXPECT_EQ(pictureSizeProblem(4096, 4096, 1, {.headless = true}, 1 << 20, true)
+                      .find("control group") != std::string::npos,
               true);
 }
 
@@ -487,8 +487,8 @@ TEST(Options, TwoOutputsThroughALinkToAFileNotYetMadeAreRefused) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::create_symlink("clip.mp4", dir / "shot.png");
-    const Parsed p = parse({"--record", (dir / "clip.mp4").string(), "--screenshot",
-                            (dir / "shot.png").string()});
+    const Parsed p = parse(
+        {"--record", (dir / "clip.mp4").string(), "--screenshot", (dir / "shot.png").string()});
     EXPECT_EQ(p.commandLine.exitCode, 2);
     EXPECT_NE(p.err.find("the same file"), std::string::npos) << p.err;
     fs::remove_all(dir);

@@ -65,7 +65,8 @@ TEST(PresentationSchedule, EvenlyFinishedFramesAreHardlyHeld) {
 // dozen frames, and are never held longer than allowed meanwhile.
 TEST(PresentationSchedule, FollowsAChangeOfPace) {
     std::vector<double> finished = completions(200, 0.1, 1.9);
-    for (int i = 0; i < 300; ++i) finished.push_back(finished.back() + (i % 2 == 0 ? 0.0002 : 0.0038));
+    for (int i = 0; i < 300; ++i)
+        finished.push_back(finished.back() + (i % 2 == 0 ? 0.0002 : 0.0038));
     PresentationSchedule pacing;
     std::vector<double> at;
     for (std::size_t i = 0; i < finished.size(); ++i) {

@@ -59,7 +59,8 @@ TEST(RunSummary, RayStatisticsArePerFrameAverages) {
 TEST(RunSummary, PresentIntervalsArePercentiles) {
     FrameTimes times;
     for (int i = 21; i >= 1; --i) times.add(i * 0.001);
-    EXPECT_EQ(formatIntervals("present", times), "[present interval p5 2.00 ms, p50 11.00, p95 20.00]");
+    EXPECT_EQ(formatIntervals("present", times),
+              "[present interval p5 2.00 ms, p50 11.00, p95 20.00]");
     EXPECT_EQ(formatIntervals("finish", timesOf({0.004})),
               "[finish interval p5 4.00 ms, p50 4.00, p95 4.00]");
     EXPECT_EQ(formatIntervals("present", FrameTimes()),

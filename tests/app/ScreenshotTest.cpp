@@ -54,8 +54,8 @@ TEST(Screenshot, AFileThatCannotTakeThePngIsAFailureWithAReason) {
     EXPECT_FALSE(error.empty());
     std::fclose(full);
     error.clear();
-    std::FILE* file = std::fopen((std::filesystem::path(testing::TempDir()) / "none.png").c_str(),
-                                 "wb");
+    std::FILE* file =
+        std::fopen((std::filesystem::path(testing::TempDir()) / "none.png").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(writePng(file, nullptr, 3, 2, error));
     EXPECT_EQ(error, "there is no frame to write");

@@ -20,9 +20,9 @@ TEST(VideoFormat, OneVideoFrameForEachStepOfTheFixedClock) {
         int numerator;
         int denominator;
     };
-    for (const Case& c : {Case{0.04, 25, 1}, Case{0.02, 50, 1}, Case{0.03, 100, 3},
-                          Case{1.0 / 30.0, 30, 1}, Case{0.001, 1000, 1}, Case{10.0, 1, 10},
-                          Case{0.0375, 80, 3}, Case{1.0 / 60.0, 60, 1}}) {
+    for (const Case& c :
+         {Case{0.04, 25, 1}, Case{0.02, 50, 1}, Case{0.03, 100, 3}, Case{1.0 / 30.0, 30, 1},
+          Case{0.001, 1000, 1}, Case{10.0, 1, 10}, Case{0.0375, 80, 3}, Case{1.0 / 60.0, 60, 1}}) {
         const VideoFrameRate rate = videoFrameRateFor(c.step);
         EXPECT_EQ(rate.numerator, c.numerator) << c.step;
         EXPECT_EQ(rate.denominator, c.denominator) << c.step;

@@ -11,8 +11,8 @@ TEST(Ray, TargetIsAPointOrADirection) {
         Vector4 direction;
     };
     const Case cases[] = {
-        {{1, 0, 0, 1}, {5, 0, 0, 1}, {1, 0, 0, 0}},   // point: aimed at from the origin
-        {{1, 0, 0, 1}, {5, 0, 0, 0}, {1, 0, 0, 0}},   // direction: only normalised
+        {{1, 0, 0, 1}, {5, 0, 0, 1}, {1, 0, 0, 0}},  // point: aimed at from the origin
+        {{1, 0, 0, 1}, {5, 0, 0, 0}, {1, 0, 0, 0}},  // direction: only normalised
         {{1, 0, 0, 1}, {0, 0, -3, 0}, {0, 0, -1, 0}},
         {{0, 0, 0, 1}, {4, 0, 0, 2}, {1, 0, 0, 0}},   // point with w = 2 is (2, 0, 0)
         {{3, 0, 0, 1}, {4, 0, 0, 2}, {-1, 0, 0, 0}},  // ... which lies behind (3, 0, 0)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/TgaTestFile.h"
 #include "display/BitmapFont.h"
+#include "tests/TgaTestFile.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST(BitmapFont, TheFirstFileRowIsEveryGlyphsBottomRow) {
     const BitmapFont font(file.write("display-font-bottom.tga"));
     for (std::uint32_t g = 0; g < 256; ++g) {
         const std::uint32_t* glyph = font.glyph(static_cast<unsigned char>(g));
-        EXPECT_EQ(glyph[2 * 2] & 0xffu, 0xeeu) << "glyph " << g;      // bottom row
-        EXPECT_NE(glyph[0] & 0xffu, 0xeeu) << "glyph " << g;          // top row
+        EXPECT_EQ(glyph[2 * 2] & 0xffu, 0xeeu) << "glyph " << g;  // bottom row
+        EXPECT_NE(glyph[0] & 0xffu, 0xeeu) << "glyph " << g;      // top row
     }
 }
 
@@ -94,10 +94,9 @@ TEST(BitmapFont, RefusedFilesLeaveTheFontAsItWas) {
     rle.imageType = 10;
     TgaTestFile deep = fontStrip(2, 2);
     deep.pixelDepth = 32;
-    const std::string refused[] = {uneven.write("display-font-uneven.tga"),
-                                   rle.write("display-font-rle.tga"),
-                                   deep.write("display-font-32.tga"),
-                                   path("display-no-such-font.tga"), ""};
+    const std::string refused[] = {
+        uneven.write("display-font-uneven.tga"), rle.write("display-font-rle.tga"),
+        deep.write("display-font-32.tga"), path("display-no-such-font.tga"), ""};
     for (const std::string& name : refused) {
         testing::internal::CaptureStderr();
         const BitmapFont empty(name);

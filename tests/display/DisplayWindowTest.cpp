@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/OffscreenKit.h"
 #include "display/DisplayWindow.h"
 #include "kit/DynamicError.h"
 #include "kit/PresentationLog.h"
+#include "tests/OffscreenKit.h"
 
 namespace {
 

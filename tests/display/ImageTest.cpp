@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/TgaTestFile.h"
 #include "display/Image.h"
 #include "display/LogoPlacement.h"
+#include "tests/TgaTestFile.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ Image sizedImage(std::uint32_t width, std::uint32_t height) {
             appendPixel(file.pixelData, (x << 8) | (height - 1 - k));
         }
     }
-    return Image(
-        file.write("display-logo-" + std::to_string(width) + "x" + std::to_string(height) + ".tga"));
+    return Image(file.write("display-logo-" + std::to_string(width) + "x" + std::to_string(height) +
+                            ".tga"));
 }
 
 TEST(LogoPlacement, BottomRightCornerOnTheWindowsBottomRightPixel) {
@@ -90,7 +90,7 @@ TEST(LogoPlacement, BottomRightCornerOnTheWindowsBottomRightPixel) {
     EXPECT_EQ(window[7 * 16 + 15], (4u << 8) | 2u);  // the logo's own bottom-right pixel
     EXPECT_EQ(window[5 * 16 + 11], 0u);              // its top-left pixel is (0, 0)
     EXPECT_EQ(window[5 * 16 + 12], 1u << 8);
-    EXPECT_EQ(window[4 * 16 + 15], 0u);              // above the logo nothing changed
+    EXPECT_EQ(window[4 * 16 + 15], 0u);  // above the logo nothing changed
 }
 
 TEST(LogoPlacement, ALogoLargerThanTheWindowIsClippedToIt) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "tests/OffscreenKit.h"
-#include "tests/TgaTestFile.h"
 #include "display/DisplayWindow.h"
 #include "display/FrameRateText.h"
 #include "kit/PresentationLog.h"
+#include "tests/OffscreenKit.h"
+#include "tests/TgaTestFile.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ TEST(FrameRateText, AnAbsurdlySmallDeltaSaturates) {
 
 // A font whose glyph g is a solid block of the colour g (in the blue byte),
 // so that every drawn pixel tells which glyph put it there.
-std::string solidFont(std::uint16_t glyphWidth, std::uint16_t glyphHeight, const std::string& name) {
+std::string solidFont(std::uint16_t glyphWidth, std::uint16_t glyphHeight,
+                      const std::string& name) {
     TgaTestFile file;
     file.width = static_cast<std::uint16_t>(glyphWidth * 256);
     file.height = glyphHeight;
@@ -81,7 +82,8 @@ TEST_F(Printing, AnEmptyStringMovesToTheNextLineAndDrawsNothing) {
     window.print("");
     EXPECT_EQ(window.cursorX, 0);
     EXPECT_EQ(window.cursorY, 4);
-    EXPECT_TRUE(std::all_of(window.pixels, window.pixels + 256, [](std::uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(window.pixels, window.pixels + 256, [](std::uint32_t p) { return p == 0; }));
 }
 
 TEST_F(Printing, GlyphsAreAddedAtTheCursorAndEveryByteIsAGlyph) {
@@ -103,7 +105,7 @@ TEST_F(Printing, WrapsAtTheRightEdgeAndBackToRowZero) {
     window.print("abcdefg");
     EXPECT_EQ(pixel(0, 0), std::uint32_t{'a'} + 'g');  // the seventh glyph restarts at the top
     EXPECT_EQ(pixel(4, 0), std::uint32_t{'c'});
-    EXPECT_EQ(pixel(6, 0), 0u);                     // the column that no glyph fits in
+    EXPECT_EQ(pixel(6, 0), 0u);  // the column that no glyph fits in
     EXPECT_EQ(pixel(0, 3), std::uint32_t{'d'});
     EXPECT_EQ(pixel(4, 5), std::uint32_t{'f'});
     EXPECT_EQ(window.cursorX, 0);
@@ -123,7 +125,8 @@ TEST_F(Printing, AGlyphThatEndsExactlyAtTheEdgeStaysOnTheLine) {
 TEST_F(Printing, AGlyphLargerThanTheWindowIsNotDrawnButTheCursorMoves) {
     openWithFont(8, 8, 4, 9);
     window.print("ab");
-    EXPECT_TRUE(std::all_of(window.pixels, window.pixels + 64, [](std::uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(window.pixels, window.pixels + 64, [](std::uint32_t p) { return p == 0; }));
     EXPECT_EQ(window.cursorX, 0);
     EXPECT_EQ(window.cursorY, 9);
 }
@@ -146,7 +149,8 @@ TEST_F(Printing, ANarrowFontImageDrawsNothing) {
     narrow.pixelData.assign(100 * 2 * 3, 0xff);
     window.loadFont(narrow.write("display-text-narrow.tga"));
     window.print("abc");
-    EXPECT_TRUE(std::all_of(window.pixels, window.pixels + 64, [](std::uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(window.pixels, window.pixels + 64, [](std::uint32_t p) { return p == 0; }));
     EXPECT_EQ(window.cursorY, 2);
 }
 

@@ -44,11 +44,10 @@ bool readPng(const char* path, std::vector<std::uint8_t>& rgb, int& width, int& 
 // The decoded picture in RGB, through the colour matrix and range it is tagged with.
 std::vector<std::uint8_t> toRgb(const AVFrame* frame) {
     const int matrix = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-    SwsContext* scaler = sws_getContext(frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), frame->width,
-                                        frame->height, AV_PIX_FMT_RGB24,
-                                        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                        nullptr, nullptr, nullptr);
+    SwsContext* scaler = sws_getContext(
+        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+        frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+        nullptr, nullptr, nullptr);
     sws_setColorspaceDetails(scaler, sws_getCoefficients(matrix),
                              frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
                              sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
@@ -76,7 +75,8 @@ int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) return fail("usage: kestonia-video-probe VIDEO [FRAME0.png]");
     av_log_set_level(AV_LOG_ERROR);
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, argv[1], nullptr, nullptr) < 0) return fail("cannot open the video");
+    if (avformat_open_input(&format, argv[1], nullptr, nullptr) < 0)
+        return fail("cannot open the video");
     if (avformat_find_stream_info(format, nullptr) < 0) return fail("cannot read the streams");
     const AVCodec* decoder = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     if (end && frames > 0 && lastPts >= firstPts) {
         const AVRational rate = codec->framerate.num > 0 ? codec->framerate : stream->r_frame_rate;
         const double frameSeconds = rate.num > 0 ? static_cast<double>(rate.den) / rate.num : 0.0;
-        std::printf(" end=%.3f",
-                    static_cast<double>(lastPts - firstPts) * av_q2d(stream->time_base) + frameSeconds);
+        std::printf(
+            " end=%.3f",
+            static_cast<double>(lastPts - firstPts) * av_q2d(stream->time_base) + frameSeconds);
     }
     std::printf("\n");
     av_frame_free(&frame);

@@ -61,10 +61,10 @@ TEST(BrowserKeyName, NamesLettersByTheLayoutAndOtherKeysByTheirPlace) {
 
 // Every key the explorer and the scripts know can be reached from a browser.
 TEST(BrowserKeyName, ReachesEveryKeyTheKitNames) {
-    std::string codes[] = {"Space",  "Escape", "Enter",     "Tab",       "Backspace",
-                           "Delete", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown",
-                           "ShiftLeft", "ControlLeft", "AltLeft", "Home", "End",
-                           "PageUp", "PageDown", "Insert"};
+    std::string codes[] = {"Space",     "Escape",      "Enter",      "Tab",     "Backspace",
+                           "Delete",    "ArrowLeft",   "ArrowRight", "ArrowUp", "ArrowDown",
+                           "ShiftLeft", "ControlLeft", "AltLeft",    "Home",    "End",
+                           "PageUp",    "PageDown",    "Insert"};
     for (std::string_view named : ptc::namedKeys) {
         bool reached = false;
         for (const std::string& code : codes) {
@@ -72,7 +72,7 @@ TEST(BrowserKeyName, ReachesEveryKeyTheKitNames) {
         }
         EXPECT_TRUE(reached) << named;
     }
-    const std::string punctuation[] = {"BracketLeft", "BracketRight", "Period", "Comma",
+    const std::string punctuation[] = {"BracketLeft", "BracketRight", "Period",    "Comma",
                                        "Minus",       "Equal",        "Semicolon", "Quote",
                                        "Slash",       "Backslash",    "Backquote"};
     for (char key : ptc::punctuationKeys) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
@@ -44,8 +44,8 @@ public:
 // A large frame is copied in on the lent threads, every pixel once, also
 // when its pixels do not fill whole lines; a small one is not worth sharing.
 TEST(OffscreenConsole, CopiesLargeFramesInOnLentThreads) {
-    for (const auto& [width, height, shared] : {std::tuple{641, 479, true}, {517, 263, true},
-                                               {64, 64, false}}) {
+    for (const auto& [width, height, shared] :
+         {std::tuple{641, 479, true}, {517, 263, true}, {64, 64, false}}) {
         auto console = ptc::createConsole(offscreenKit());
         console->open("t", width, height, rgb32);
         SliceThreads threads;
@@ -53,7 +53,9 @@ TEST(OffscreenConsole, CopiesLargeFramesInOnLentThreads) {
         ptc::Surface surface(width, height, rgb32);
         std::uint32_t* pixels = surface.lock();
         const std::size_t count = std::size_t(width) * height;
-        const auto pixel = [](std::size_t i) { return static_cast<std::uint32_t>(i * 2654435761u); };
+        const auto pixel = [](std::size_t i) {
+            return static_cast<std::uint32_t>(i * 2654435761u);
+        };
         for (std::size_t i = 0; i < count; ++i) pixels[i] = pixel(i);
         surface.unlock();
         surface.copy(*console);
@@ -271,7 +273,9 @@ TEST_F(DummyVideoWindow, KeysAndMouseArriveAsEventsWithTheKitsNames) {
     ptc::Event event;
     while (console->pollEvent(event)) {
         switch (event.type) {
-        case ptc::EventType::KeyDown: seen.push_back("down " + std::string(event.key.view())); break;
+        case ptc::EventType::KeyDown:
+            seen.push_back("down " + std::string(event.key.view()));
+            break;
         case ptc::EventType::KeyUp: seen.push_back("up " + std::string(event.key.view())); break;
         case ptc::EventType::MouseMotion:
             seen.push_back("move " + std::to_string(event.dx) + " " + std::to_string(event.dy) +
@@ -281,9 +285,9 @@ TEST_F(DummyVideoWindow, KeysAndMouseArriveAsEventsWithTheKitsNames) {
         }
     }
     // The script comes first, then the user's own events in their order.
-    EXPECT_EQ(seen, (std::vector<std::string>{"down r", "down w", "down shift", "down left",
-                                              "down space", "down [", "up w", "move 5 -3 left",
-                                              "close"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"down r", "down w", "down shift", "down left", "down space",
+                                        "down [", "up w", "move 5 -3 left", "close"}));
     // The plain query still sees the presses and the close.
     EXPECT_TRUE(console->key());
     console->close();
@@ -301,7 +305,7 @@ TEST_F(DummyVideoWindow, EveryKnownKeyArrivesUnderItsKitName) {
     for (std::string_view name : ptc::namedKeys) names.emplace_back(name);
     for (const std::string& name : names) {
         ASSERT_TRUE(ptc::isKnownKeyName(name)) << name;
-        const char* sdlName = name == "shift" ? "Left Shift"
+        const char* sdlName = name == "shift"  ? "Left Shift"
                               : name == "ctrl" ? "Right Ctrl"
                               : name == "alt"  ? "Left Alt"
                                                : name.c_str();

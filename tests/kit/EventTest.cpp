@@ -34,8 +34,7 @@ void presentFrame(ptc::Surface& surface, ptc::Console& console) {
 TEST(KeyName, KeepsShortNamesAndCutsLongOnes) {
     EXPECT_EQ(ptc::KeyName("space"), "space");
     EXPECT_TRUE(ptc::KeyName().empty());
-    EXPECT_EQ(ptc::KeyName("a-name-far-longer-than-any-key").view().size(),
-              ptc::KeyName::capacity);
+    EXPECT_EQ(ptc::KeyName("a-name-far-longer-than-any-key").view().size(), ptc::KeyName::capacity);
 }
 
 TEST(EventQueue, FirstInFirstOutAcrossTheRingsEnd) {
@@ -97,9 +96,9 @@ TEST(EventQueue, MotionsJoinOnlyBesideAMotionOfTheSameButtons) {
     ptc::EventQueue queue;
     queue.post(ptc::Event::motion(1, 1, false));
     queue.post(ptc::Event::motion(2, 2, false));
-    queue.post(ptc::Event::motion(4, 4, true));   // the button went down
+    queue.post(ptc::Event::motion(4, 4, true));  // the button went down
     queue.post(ptc::Event::keyDown("shift"));
-    queue.post(ptc::Event::motion(8, 8, true));   // not across the key
+    queue.post(ptc::Event::motion(8, 8, true));          // not across the key
     queue.post(ptc::Event::motion(INT32_MAX, 0, true));  // would overflow
     queue.push(ptc::Event::motion(16, 16, true));        // pushed as it is
     const struct {
@@ -107,9 +106,12 @@ TEST(EventQueue, MotionsJoinOnlyBesideAMotionOfTheSameButtons) {
         int dx;
         bool left;
     } expected[] = {
-        {ptc::EventType::MouseMotion, 3, false},     {ptc::EventType::MouseMotion, 4, true},
-        {ptc::EventType::KeyDown, 0, false},         {ptc::EventType::MouseMotion, 8, true},
-        {ptc::EventType::MouseMotion, INT32_MAX, true}, {ptc::EventType::MouseMotion, 16, true},
+        {ptc::EventType::MouseMotion, 3, false},
+        {ptc::EventType::MouseMotion, 4, true},
+        {ptc::EventType::KeyDown, 0, false},
+        {ptc::EventType::MouseMotion, 8, true},
+        {ptc::EventType::MouseMotion, INT32_MAX, true},
+        {ptc::EventType::MouseMotion, 16, true},
     };
     ptc::Event event;
     for (const auto& e : expected) {

@@ -62,8 +62,10 @@ TEST(BumpMap, PerturbationsAreWrapAroundDifferences) {
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             const Vector2 entry = bump.getEntry(y * 4 + x);
-            EXPECT_EQ(entry.x, static_cast<float>(h(x - 1, y) - h(x + 1, y)) * 0.002f) << x << "," << y;
-            EXPECT_EQ(entry.y, static_cast<float>(h(x, y - 1) - h(x, y + 1)) * 0.002f) << x << "," << y;
+            EXPECT_EQ(entry.x, static_cast<float>(h(x - 1, y) - h(x + 1, y)) * 0.002f)
+                << x << "," << y;
+            EXPECT_EQ(entry.y, static_cast<float>(h(x, y - 1) - h(x, y + 1)) * 0.002f)
+                << x << "," << y;
         }
     }
     // Column 0 of row 0: left neighbour is column 2 (200), right is 50.
@@ -114,10 +116,11 @@ TEST(BumpMap, FailedLoadsLeaveTheDocumentedState) {
 class BumpedTextureTest : public testing::Test {
 protected:
     void SetUp() override {
-        texturePath = TgaTestFile::image(4, 2, [](std::uint32_t x, std::uint32_t fileRow) {
-                          return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(40 * x),
-                                                             static_cast<std::uint8_t>(100 * fileRow), 7};
-                      }).write("colour.tga");
+        texturePath =
+            TgaTestFile::image(4, 2, [](std::uint32_t x, std::uint32_t fileRow) {
+                return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(40 * x),
+                                                   static_cast<std::uint8_t>(100 * fileRow), 7};
+            }).write("colour.tga");
         bumpPath = greyImage().write("height.tga");
     }
     std::string texturePath;
@@ -125,7 +128,8 @@ protected:
 };
 
 TEST_F(BumpedTextureTest, ColoursLikeTheTextureAndKeepsBothSizes) {
-    BumpedTexture bricks(bumpPath.c_str(), texturePath.c_str(), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    BumpedTexture bricks(bumpPath.c_str(), texturePath.c_str(), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         0.0f);
     Texture plain(Vector2{}, texturePath.c_str(), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     bricks.Texture::setScale(1.0f, 1.0f);
     plain.setScale(1.0f, 1.0f);

@@ -12,15 +12,15 @@ struct Reading {
 };
 
 Reading readAt(const Material& m, float u, float v) {
-    return {m.getPerturbation(u, v), m.getColor(u, v),         m.getAmbient(u, v),
-            m.getDiffuse(u, v),      m.getSpecular(u, v),      m.getSpecularPower(u, v),
-            m.getEmission(u, v),     m.getReflection(u, v),    m.getTransmission(u, v)};
+    return {m.getPerturbation(u, v), m.getColor(u, v),      m.getAmbient(u, v),
+            m.getDiffuse(u, v),      m.getSpecular(u, v),   m.getSpecularPower(u, v),
+            m.getEmission(u, v),     m.getReflection(u, v), m.getTransmission(u, v)};
 }
 
 Reading readPlain(const Material& m) {
-    return {m.getPerturbation(), m.getColor(),         m.getAmbient(),
-            m.getDiffuse(),      m.getSpecular(),      m.getSpecularPower(),
-            m.getEmission(),     m.getReflection(),    m.getTransmission()};
+    return {m.getPerturbation(), m.getColor(),      m.getAmbient(),
+            m.getDiffuse(),      m.getSpecular(),   m.getSpecularPower(),
+            m.getEmission(),     m.getReflection(), m.getTransmission()};
 }
 
 void expectSame(const Reading& a, const Reading& b, const char* where) {

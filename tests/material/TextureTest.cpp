@@ -79,8 +79,7 @@ TEST_F(SquareTexture, SamplesNearestTexelWithWrapAround) {
                           Case{-0.5f / 128, 0.0f, 0, 0}, Case{-1.5f / 128, 0.0f, 127, 0},
                           Case{0.0f, -1.5f / 128, 0, 127}, Case{0.999f, 0.999f, 127, 127},
                           Case{-3.0f, 7.0f, 0, 0}}) {
-        expectColor(texture.getColor(c.u, c.v), expectedTexel(c.x, c.y),
-                    at(c.u, c.v));
+        expectColor(texture.getColor(c.u, c.v), expectedTexel(c.x, c.y), at(c.u, c.v));
     }
     texture.setScale(1.0f, 1.0f);
     expectColor(texture.getColor(130.7f, 5.2f), expectedTexel(2, 5), "(130.7, 5.2) at scale 1");
@@ -187,7 +186,8 @@ TEST(Texture, OtherSizesWrapWithTheirOwnSize) {
                             size + at(u, v));
             }
         }
-        expectColor(texture.getColor(0.0f, 1.0f), expectedTexel(0, 0), size + " one unit wraps once");
+        expectColor(texture.getColor(0.0f, 1.0f), expectedTexel(0, 0),
+                    size + " one unit wraps once");
     }
 }
 

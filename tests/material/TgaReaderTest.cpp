@@ -24,8 +24,9 @@ TgaProblem readFile(const std::string& path, TgaPixels& out) {
 }
 
 TEST(TgaHeader, DecodesEveryFieldLittleEndian) {
-    const std::array<std::uint8_t, tgaHeaderSize> bytes = {
-        7, 1, 2, 0x34, 0x12, 0x00, 0x01, 24, 0x02, 0x01, 0x04, 0x03, 0x80, 0x02, 0xe0, 0x01, 24, 0x28};
+    const std::array<std::uint8_t, tgaHeaderSize> bytes = {7,    1,    2,    0x34, 0x12, 0x00,
+                                                           0x01, 24,   0x02, 0x01, 0x04, 0x03,
+                                                           0x80, 0x02, 0xe0, 0x01, 24,   0x28};
     const TgaHeader header = TgaHeader::fromBytes(bytes);
     EXPECT_EQ(header.idLength, 7);
     EXPECT_EQ(header.colorMapType, 1);
@@ -81,7 +82,8 @@ TEST(TgaReader, SkipsIdFieldAndColorMap) {
     withMap.colorMapEntrySize = 24;
 
     TgaPixels plain;
-    ASSERT_EQ(readFile(TgaTestFile::image(3, 2, bgrOf).write("plain.tga"), plain), TgaProblem::None);
+    ASSERT_EQ(readFile(TgaTestFile::image(3, 2, bgrOf).write("plain.tga"), plain),
+              TgaProblem::None);
     for (const auto& [name, file] : {std::pair{"id.tga", withId}, std::pair{"map.tga", withMap}}) {
         TgaPixels image;
         ASSERT_EQ(readFile(file.write(name), image), TgaProblem::None) << name;
@@ -92,9 +94,9 @@ TEST(TgaReader, SkipsIdFieldAndColorMap) {
 TEST(TgaReader, ReadsNetpbmFileToItsPixels) {
     // Written by netpbm's ppmtotga from a 4 x 3 PPM; it carries an 11-byte id
     // field. These are the PPM's pixels, top row first, as red, green, blue.
-    const std::vector<std::uint8_t> rgb = {
-        1,   200, 5, 17,  170, 5,  33,  140, 5,   49,  110, 5,   65,  193, 5,   81,  163, 42,
-        97,  133, 79, 113, 103, 116, 129, 186, 5, 145, 156, 79, 161, 126, 153, 177, 96, 227};
+    const std::vector<std::uint8_t> rgb = {1,   200, 5, 17,  170, 5,  33,  140, 5,   49,  110, 5,
+                                           65,  193, 5, 81,  163, 42, 97,  133, 79,  113, 103, 116,
+                                           129, 186, 5, 145, 156, 79, 161, 126, 153, 177, 96,  227};
     const std::string path = std::string(KESTONIA_MATERIAL_TEST_FILES) + "/netpbm_gradient4x3.tga";
     TgaReader tga;
     ASSERT_EQ(tga.open(path), TgaProblem::None);
@@ -194,24 +196,28 @@ TEST(TgaReader, DescribesProblemsWithTheHeaderValues) {
     rle.imageType = 10;
     TgaReader tga;
     ASSERT_EQ(tga.open(rle.write("texwood.tga")), TgaProblem::None);
-    EXPECT_EQ(tga.describe(tga.checkType()), "not a 24-bit uncompressed true-colour TGA (type 10, 24 bits)");
+    EXPECT_EQ(tga.describe(tga.checkType()),
+              "not a 24-bit uncompressed true-colour TGA (type 10, 24 bits)");
 
     TgaTestFile wide = rle;
     wide.imageType = 2;
     wide.width = 20000;
     ASSERT_EQ(tga.open(wide.write("wide.tga")), TgaProblem::None);
-    EXPECT_EQ(tga.describe(tga.checkSize()), "unusable image size 20000 x 2 (each side must be 1 to 16384)");
+    EXPECT_EQ(tga.describe(tga.checkSize()),
+              "unusable image size 20000 x 2 (each side must be 1 to 16384)");
 }
 
 TEST(TgaReader, NoteIsOneLineNamingFileAndReason) {
     testing::internal::CaptureStderr();
-    printUnusableImageNote("texwood.tga", "not a 24-bit uncompressed true-colour TGA (type 10, 24 bits)",
+    printUnusableImageNote("texwood.tga",
+                           "not a 24-bit uncompressed true-colour TGA (type 10, 24 bits)",
                            "using the fallback");
     printUnusableImageNote("Kestonia.tga", "cannot open", "showing no logo");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "kestonia: texwood.tga: not a 24-bit uncompressed true-colour TGA (type 10, 24 bits); "
-              "using the fallback\n"
-              "kestonia: Kestonia.tga: cannot open; showing no logo\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "kestonia: texwood.tga: not a 24-bit uncompressed true-colour TGA (type 10, 24 bits); "
+        "using the fallback\n"
+        "kestonia: Kestonia.tga: cannot open; showing no logo\n");
 }
 
 }  // namespace

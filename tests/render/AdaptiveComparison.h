@@ -23,7 +23,8 @@ struct AdaptiveComparison {
         const std::vector<std::uint32_t> adaptive(pixels, pixels + std::size_t{w} * h);
         std::vector<const SceneObject*> adaptiveObjects;
         for (std::uint32_t y = 0; y < h; ++y) {
-            for (std::uint32_t x = 0; x < w; ++x) adaptiveObjects.push_back(renderer.sampleAt(x, y).object);
+            for (std::uint32_t x = 0; x < w; ++x)
+                adaptiveObjects.push_back(renderer.sampleAt(x, y).object);
         }
         renderer.setTraceAll(true);
         render();
@@ -48,7 +49,8 @@ struct AdaptiveComparison {
     double meanChannelDifference() const { return channelSum / (3.0 * static_cast<double>(total)); }
 
     void report(std::ostream& out, const char* what) const {
-        out << what << ", adaptive vs traced: " << differing << " of " << total << " pixels differ ("
+        out << what << ", adaptive vs traced: " << differing << " of " << total
+            << " pixels differ ("
             << 100.0 * static_cast<double>(differing) / static_cast<double>(total) << " %), "
             << largeDifferences << " by more than 16 levels, largest " << largest
             << ", mean channel difference " << meanChannelDifference()

@@ -14,11 +14,11 @@
 #include "render/trace/FlatScene.h"
 #include "render/trace/ShadowPacket.h"
 #include "render/trace/TreeScene.h"
-#include "tests/TgaTestFile.h"
-#include "tests/render/SimdTargets.h"
 #include "scene/Plane.h"
 #include "scene/Sphere.h"
 #include "scene/World.h"
+#include "tests/TgaTestFile.h"
+#include "tests/render/SimdTargets.h"
 
 namespace {
 
@@ -37,11 +37,13 @@ public:
 
 // An image whose colour changes from texel to texel, for the textured materials.
 std::string checkerImage() {
-    return TgaTestFile::image(16, 16, [](std::uint32_t x, std::uint32_t row) {
-               const std::uint8_t light = (x + row) % 2 == 0 ? 230 : 40;
-               return std::array<std::uint8_t, 3>{light, static_cast<std::uint8_t>(x * 16),
-                                                  static_cast<std::uint8_t>(row * 16)};
-           })
+    return TgaTestFile::image(16, 16,
+                              [](std::uint32_t x, std::uint32_t row) {
+                                  const std::uint8_t light = (x + row) % 2 == 0 ? 230 : 40;
+                                  return std::array<std::uint8_t, 3>{
+                                      light, static_cast<std::uint8_t>(x * 16),
+                                      static_cast<std::uint8_t>(row * 16)};
+                              })
         .write("checker.tga");
 }
 
@@ -79,10 +81,10 @@ struct Family {
             } else {
                 const Vector4 axisU = normalized({place(random), place(random), place(random), 0});
                 const Vector4 axisV = normalized(cross3(axisU, {0.3f, 0.9f, 0.1f, 0}));
-                world.addChild(std::make_unique<Plane>(Vector4{place(random), place(random),
-                                                               place(random), 1},
-                                                       axisU, axisV, material, 1.0f),
-                               random() % 2 == 0);
+                world.addChild(
+                    std::make_unique<Plane>(Vector4{place(random), place(random), place(random), 1},
+                                            axisU, axisV, material, 1.0f),
+                    random() % 2 == 0);
                 --planes;
             }
         }
@@ -125,7 +127,8 @@ void expectSameAnswers(const Family& family, unsigned seed) {
         family.flat.prepareOrigin(0, ray.origin, terms);
         for (const Color4& flatFilter : {family.flat.transmittance(0, ray, maxDistance),
                                          family.flat.transmittance(0, ray, maxDistance, &terms)}) {
-            ASSERT_TRUE(sameBits(flatFilter.r, treeFilter.r) && sameBits(flatFilter.g, treeFilter.g) &&
+            ASSERT_TRUE(sameBits(flatFilter.r, treeFilter.r) &&
+                        sameBits(flatFilter.g, treeFilter.g) &&
                         sameBits(flatFilter.b, treeFilter.b))
                 << i;
         }
@@ -149,9 +152,8 @@ void expectSamePackets(Family& family, unsigned seed) {
             ShadowRays packet;
             packet.active = 1 + static_cast<unsigned>(i) % 15;
             for (std::uint32_t k = 0; k < shadowPacketSize; ++k) {
-                rays.emplace_back(origin,
-                                  Vector4{spread(random), spread(random), spread(random), 0}, 1,
-                                  1.0f);
+                rays.emplace_back(
+                    origin, Vector4{spread(random), spread(random), spread(random), 0}, 1, 1.0f);
                 const Vector4 d = rays.back().direction;
                 packet.x[k] = d.x;
                 packet.y[k] = d.y;
@@ -167,8 +169,8 @@ void expectSamePackets(Family& family, unsigned seed) {
             family.flat.transmittances(0, rays[0], packet, terms, together);
             for (std::uint32_t k = 0; k < shadowPacketSize; ++k) {
                 const bool walked = packet.active >> k & 1u;
-                const Color4 alone = walked ? family.flat.transmittance(0, rays[k], packet.limit[k])
-                                            : untouched;
+                const Color4 alone =
+                    walked ? family.flat.transmittance(0, rays[k], packet.limit[k]) : untouched;
                 ASSERT_TRUE(sameBits(together[k].r, alone.r) && sameBits(together[k].g, alone.g) &&
                             sameBits(together[k].b, alone.b))
                     << simdTargetName(target) << " ray " << i << "." << k << " of rays "
@@ -240,10 +242,9 @@ TEST(FlatScene, AnswersEveryRayAsTheTreeWalksDo) {
         bool nest;
     };
     const Case cases[] = {
-        {4, 6, false},    // the demo's room: one sphere block, two plane blocks
-        {9, 7, false},    // partial blocks of both kinds, interleaved in the list
-        {1, 0, false},
-        {0, 3, false},
+        {4, 6, false},  // the demo's room: one sphere block, two plane blocks
+        {9, 7, false},  // partial blocks of both kinds, interleaved in the list
+        {1, 0, false},   {0, 3, false},
         {40, 30, false},  // more than blocks cover: the entry-by-entry walk
         {6, 5, true},     // a child with children of its own: the entry-by-entry walk
     };
@@ -284,11 +285,10 @@ TEST(FlatScene, OnlyAPlainBallLeavesItsCoordinatesOut) {
              {flat.hitAt(flat.find(ball), ray, distance), tree.hitAt(ball, ray, distance)}) {
             EXPECT_TRUE(hit.hit && hit.object == ball);
             EXPECT_TRUE(sameBits(hit.u, kept.u) && sameBits(hit.v, kept.v));
-            EXPECT_TRUE(sameBits(hit.point.x, own.point.x) && sameBits(hit.point.y, own.point.y) &&
-                        sameBits(hit.point.z, own.point.z) &&
-                        sameBits(hit.normal.x, own.normal.x) &&
-                        sameBits(hit.normal.y, own.normal.y) &&
-                        sameBits(hit.normal.z, own.normal.z));
+            EXPECT_TRUE(
+                sameBits(hit.point.x, own.point.x) && sameBits(hit.point.y, own.point.y) &&
+                sameBits(hit.point.z, own.point.z) && sameBits(hit.normal.x, own.normal.x) &&
+                sameBits(hit.normal.y, own.normal.y) && sameBits(hit.normal.z, own.normal.z));
         }
     }
     EXPECT_EQ(plainBall->surfaceAt(Ray(origin, {0, 1, 0, 0}, 1, 1.0f), 0.0f).hit, false);

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "render/refine/Interpolation.h"
 #include "render/frame/Renderer.h"
-#include "tests/render/AdaptiveComparison.h"
+#include "render/refine/Interpolation.h"
 #include "tests/OffscreenWindow.h"
+#include "tests/render/AdaptiveComparison.h"
 #include "tests/render/SimdTargets.h"
 #include "tests/render/TestRoom.h"
 
@@ -30,8 +30,8 @@ TEST(Agreement, ColourObjectsAndWhatIsNotCompared) {
     };
     const Case cases[] = {
         {"identical", [](SampleRecord&, const SceneObject*) {}, true},
-        {"difference of exactly 0.1",
-         [](SampleRecord& s, const SceneObject*) { s.color.r = 0.1f; }, false},
+        {"difference of exactly 0.1", [](SampleRecord& s, const SceneObject*) { s.color.r = 0.1f; },
+         false},
         {"difference just below 0.1",
          [](SampleRecord& s, const SceneObject*) { s.color.r = std::nextafter(0.1f, 0.0f); }, true},
         {"difference below 0.1 in another channel",
@@ -150,13 +150,14 @@ TEST(FrameRenderer, EvenSurfaceTracesOnlyTheGridAndStaysSharp) {
     EXPECT_EQ(renderer.lastFrameCounters().tracedPoints, 640u * 480u);
     EXPECT_EQ(renderer.lastFrameCounters().interpolatedPoints, 0u);
     int differing = 0;
-    for (std::size_t i = 0; i < adaptive.size(); ++i) differing += adaptive[i] != screen.window.pixels[i];
+    for (std::size_t i = 0; i < adaptive.size(); ++i)
+        differing += adaptive[i] != screen.window.pixels[i];
     // Only rounding of interpolated coordinates right on a square's edge may differ.
     EXPECT_LT(differing, 640 * 480 / 1000);
 }
 
 TEST(FrameRenderer, EveryPictureSizeShowsOnlyThisFramesSamples) {
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 3}, {1, 9}, {5, 7},
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},     {3, 3},     {1, 9},    {5, 7},
                                          {6, 10}, {641, 481}, {642, 482}, {643, 483}};
     for (auto [w, h] : sizes) {
         OffscreenWindow screen(w, h);
@@ -259,8 +260,8 @@ TEST(FrameRenderer, OverlappingFramesDrawTheSamePicturesAsFramesAlone) {
                 if (begun < frames) begin();
                 renderer.finishRender();
                 EXPECT_EQ(renderer.lastFrameCounters().rays(), aloneRays[f]) << f;
-                EXPECT_TRUE(pictures[f] == alone[f]) << "frame " << f << ", " << threads
-                                                     << " threads, traced " << traceAll;
+                EXPECT_TRUE(pictures[f] == alone[f])
+                    << "frame " << f << ", " << threads << " threads, traced " << traceAll;
             }
         }
     }
@@ -290,8 +291,8 @@ TEST(FrameRenderer, EverySimdTargetGivesTheSamePicture) {
                         renderer.setThreadCount(threads);
                         renderer.render(*room.world, room.lights, screen.window.pixels);
                         EXPECT_TRUE(std::equal(base.begin(), base.end(), screen.window.pixels))
-                            << simdTargetName(target) << ", " << threads << " threads, " << w
-                            << "x" << h << (traceAll ? " traced" : " adaptive") << ", t " << t;
+                            << simdTargetName(target) << ", " << threads << " threads, " << w << "x"
+                            << h << (traceAll ? " traced" : " adaptive") << ", t " << t;
                     }
                 }
             }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,7 +34,8 @@ using BandHook = std::function<void(FrameSharing::ThreadState& state, std::uint3
 auto bandsBody(FrameSharing& sharing, FrameRecord& record,
                std::vector<std::uint32_t>* bandOrder = nullptr, std::mutex* orderLock = nullptr,
                const std::vector<std::uint64_t>* bandCost = nullptr, const BandHook& hook = {}) {
-    return [&sharing, &record, bandOrder, orderLock, bandCost, hook](FrameSharing::ThreadState& state) {
+    return [&sharing, &record, bandOrder, orderLock, bandCost,
+            hook](FrameSharing::ThreadState& state) {
         sharing.shareBands(
             state,
             [&](std::uint32_t y, SampleRecord* row) {
@@ -94,9 +95,9 @@ TEST(FrameSharing, EveryRowAndBandOnceAndEachBandAfterItsTwoRows) {
             for (int frame = 0; frame < 3; ++frame) {
                 FrameRecord record(gridHeight);
                 runBands(sharing, record, true);
-                expectEveryTaskOnce(record, gridHeight,
-                                    std::to_string(gridHeight) + " rows, " +
-                                        std::to_string(threads) + " threads");
+                expectEveryTaskOnce(
+                    record, gridHeight,
+                    std::to_string(gridHeight) + " rows, " + std::to_string(threads) + " threads");
             }
         }
     }
@@ -140,8 +141,9 @@ TEST(FrameSharing, FramesBegunOneAheadEachGetEveryTaskOnce) {
                 EXPECT_GE(sharing.lastFrameSeconds(), 0.0) << what;
                 frameSeconds += sharing.lastFrameSeconds();
             }
-            EXPECT_LE(frameSeconds,
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            EXPECT_LE(
+                frameSeconds,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             EXPECT_EQ(sharing.framesUnderWay(), 0u);
         }
     }

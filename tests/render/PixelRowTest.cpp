@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "material/Texture.h"
-#include "render/trace/FlatScene.h"
 #include "render/output/SurfaceColors.h"
 #include "render/output/ToneTable.h"
+#include "render/trace/FlatScene.h"
 #include "scene/Plane.h"
 #include "scene/World.h"
 #include "tests/TgaTestFile.h"
@@ -24,11 +24,14 @@ namespace {
 // (a derived texture), so that rows mix every way a pixel finds its colour.
 struct Surfaces {
     Surfaces()
-        : image(TgaTestFile::image(128, 128, [](std::uint32_t x, std::uint32_t row) {
-                    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(x * 2),
-                                                       static_cast<std::uint8_t>(row + x),
-                                                       static_cast<std::uint8_t>(255 - row)};
-                }).write("walls.tga")),
+        : image(TgaTestFile::image(128, 128,
+                                   [](std::uint32_t x, std::uint32_t row) {
+                                       return std::array<std::uint8_t, 3>{
+                                           static_cast<std::uint8_t>(x * 2),
+                                           static_cast<std::uint8_t>(row + x),
+                                           static_cast<std::uint8_t>(255 - row)};
+                                   })
+                    .write("walls.tga")),
           brick({}, image.c_str(), 0.5f, 1, 0, 0, 0, 0, 0),
           wood({}, image.c_str(), 0.5f, 1, 0, 0, 0, 0.3f, 0),
           striped(image.c_str()),

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "material/Material.h"
-#include "render/refine/Interpolation.h"
 #include "render/frame/Renderer.h"
+#include "render/refine/Interpolation.h"
 #include "scene/LightList.h"
 #include "scene/SceneObject.h"
 
@@ -14,7 +14,7 @@
 // works band by band through its flat copy of the tree; both must give the
 // same bytes.
 inline std::vector<std::uint32_t> referenceFrame(const Renderer& renderer, const SceneObject& root,
-                                          const LightList& lights) {
+                                                 const LightList& lights) {
     const std::uint32_t W = Renderer::gridSizeFor(renderer.width);
     const std::uint32_t H = Renderer::gridSizeFor(renderer.height);
     std::vector<SampleRecord> samples((W + 1) * (H + 1));

@@ -32,8 +32,8 @@ TEST(SampleClasses, CountsEqualWhatTheRendererCountedAtEverySizeAndThreadCount) 
             renderer.render(*room.world, room.lights, screen.window.pixels);
             const RayCounters& counted = renderer.lastFrameCounters();
             const SampleClassCounts classes = wholeGrid(renderer);
-            const auto where = ::testing::Message() << size.width << "x" << size.height << ", "
-                                                    << threads << " threads";
+            const auto where = ::testing::Message()
+                               << size.width << "x" << size.height << ", " << threads << " threads";
             EXPECT_EQ(classes.traced(), counted.tracedPoints) << where;
             EXPECT_EQ(classes.interpolated(), counted.interpolatedPoints) << where;
             const std::uint64_t gridColumns = (renderer.sampleGridWidth() - 1) / 4 + 1;

@@ -39,7 +39,9 @@ public:
     }
 
 private:
-    static bool band(float u, float v) { return std::fmod(std::fabs(u * 5.0f + v * 3.0f), 1.0f) < 0.5f; }
+    static bool band(float u, float v) {
+        return std::fmod(std::fabs(u * 5.0f + v * 3.0f), 1.0f) < 0.5f;
+    }
 };
 
 // A light of a kind with its own fall-off.
@@ -91,8 +93,8 @@ struct LaneRoom {
         const Vector4 places[] = {{0, 120, 230, 1}, {230, -230, 160, 1}, {-200, -230, 230, 1}};
         const Color4 colors[] = {{1.5f, 1, 1, 1}, {0, 1.5f, 0, 1}, {0, 0, 1.5f, 1}};
         for (int i = 0; i < count; ++i) {
-            lights.append(std::make_unique<Light>(places[i % 3], colors[i % 3], 0.0f, 0.001f,
-                                                  0.00005f));
+            lights.append(
+                std::make_unique<Light>(places[i % 3], colors[i % 3], 0.0f, 0.001f, 0.00005f));
         }
     }
 
@@ -155,11 +157,10 @@ TEST_P(ShadeWaveTest, EveryWidthShadesAsTheScalarShader) {
     LaneRoom room;
     room.addLights(c.lights);
     if (c.oddLights) {
-        room.lights.append(
-            std::make_unique<Light>(Vector4{0.3f, -0.2f, 0.9f, 0.0f}, Color4{0.2f, 0.2f, 0.1f, 1}, 1.0f, 0.0f, 0.0f));
-        room.lights.append(std::make_unique<SoftLight>(Vector4{-100, 100, 200, 1},
-                                                       Color4{0.5f, 0.4f, 0.3f, 1}, 0.0f, 0.0f,
-                                                       0.0f));
+        room.lights.append(std::make_unique<Light>(Vector4{0.3f, -0.2f, 0.9f, 0.0f},
+                                                   Color4{0.2f, 0.2f, 0.1f, 1}, 1.0f, 0.0f, 0.0f));
+        room.lights.append(std::make_unique<SoftLight>(
+            Vector4{-100, 100, 200, 1}, Color4{0.5f, 0.4f, 0.3f, 1}, 0.0f, 0.0f, 0.0f));
     }
     if (c.crowded) {
         for (int i = 0; i < 10; ++i) {

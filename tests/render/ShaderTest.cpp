@@ -141,7 +141,8 @@ TEST_F(ShaderScene, EveryLightAddsItsShareInTheListsOrder) {
     for (int i = 0; i < 6; ++i) {
         const Color4 color{0.3f + 0.1f * i, 1.0f - 0.1f * i, 0.5f, 1};
         if (i == 3) {
-            lights.append(std::make_unique<OwnFalloff>(positions[i], color, 0.0f, 0.001f, 0.00005f));
+            lights.append(
+                std::make_unique<OwnFalloff>(positions[i], color, 0.0f, 0.001f, 0.00005f));
         } else {
             addLight(positions[i], color);
         }
@@ -268,8 +269,8 @@ TEST_F(ShaderScene, RefractionThroughABallAddsItsLightIntoColour) {
     for (float reflection : {0.0f, 0.5f}) {
         world = std::make_unique<World>(background.get(), 1.0f);
         // One wall behind the ball for the refraction, one behind the camera for the reflection.
-        Plane* behind = add<Plane>(Vector4{0, 0, -100, 1}, Vector4{1, 0, 0, 0},
-                                   Vector4{0, 1, 0, 0}, material({.emission = 1}), 1.0f);
+        Plane* behind = add<Plane>(Vector4{0, 0, -100, 1}, Vector4{1, 0, 0, 0}, Vector4{0, 1, 0, 0},
+                                   material({.emission = 1}), 1.0f);
         add<Plane>(Vector4{0, 0, 100, 1}, Vector4{-1, 0, 0, 0}, Vector4{0, 1, 0, 0},
                    material({.emission = 3}), 1.0f);
         Sphere* ball = add<Sphere>(Vector4{0, 0, 0, 1}, 10.0f,

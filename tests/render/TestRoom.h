@@ -45,8 +45,8 @@ struct TestRoom {
         ball({18.5f, 32, 32, 1}, marble);
         ball({0, 0, 84, 1}, glass);
         for (Color4 color : {Color4{1.5f, 1, 1, 1}, Color4{0, 1.5f, 0, 1}, Color4{0, 0, 1.5f, 1}}) {
-            lights.append(std::make_unique<Light>(Vector4{0, 0, 230, 1}, color, 0.0f, 0.001f,
-                                                  0.00005f));
+            lights.append(
+                std::make_unique<Light>(Vector4{0, 0, 230, 1}, color, 0.0f, 0.001f, 0.00005f));
         }
     }
 
@@ -59,10 +59,11 @@ struct TestRoom {
 
     // Camera and lights as the demo places them at time t (seconds x 0.1).
     void place(Renderer& renderer, float t) {
-        renderer.camera.setPosition({230 * std::cos(t), 230 * std::sin(t), 100 * std::sin(0.1f * t) + 152, 1});
+        renderer.camera.setPosition(
+            {230 * std::cos(t), 230 * std::sin(t), 100 * std::sin(0.1f * t) + 152, 1});
         renderer.camera.lookAt({240 * std::sin(0.55f * t), -128 * std::cos(0.6f * t),
-                         48 * std::cos(0.05f * t) + 64, 1},
-                        {0, std::cos(0.005f * t), -1, 0});
+                                48 * std::cos(0.05f * t) + 64, 1},
+                               {0, std::cos(0.005f * t), -1, 0});
         Light* light = lights.first();
         light->position = {0, 230 * std::cos(1.6f * t), 230, 1};
         light = lights.next();

@@ -15,9 +15,8 @@ TEST(ToneTable, KnownEntries) {
         int expected;
     };
     const Case cases[] = {
-        {3, 1, 0, 0},   {3, 1, 25, 64},  {3, 1, 51, 115},   {3, 1, 128, 198},
-        {3, 1, 255, 242}, {3, 1, 65535, 255}, {3, 2, 255, 248}, {1, 1, 255, 161},
-        {0.5f, 3, 0, 0},
+        {3, 1, 0, 0},       {3, 1, 25, 64},   {3, 1, 51, 115},  {3, 1, 128, 198}, {3, 1, 255, 242},
+        {3, 1, 65535, 255}, {3, 2, 255, 248}, {1, 1, 255, 161}, {0.5f, 3, 0, 0},
     };
     for (const Case& c : cases) {
         ToneTable table;
@@ -76,8 +75,8 @@ TEST(ToneTable, NonPositiveSettingsGiveOneDefinedLevel) {
         float exposure, gamma;
         std::uint8_t level;
     };
-    for (const Case c : {Case{3.0f, 0.0f, 0}, Case{3.0f, -1.0f, 255}, Case{0.0f, 1.0f, 0},
-                         Case{-1.0f, 1.0f, 0}}) {
+    for (const Case c :
+         {Case{3.0f, 0.0f, 0}, Case{3.0f, -1.0f, 255}, Case{0.0f, 1.0f, 0}, Case{-1.0f, 1.0f, 0}}) {
         ToneTable table;
         table.build(c.exposure, c.gamma);
         std::uint32_t others = 0;

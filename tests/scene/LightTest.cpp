@@ -8,8 +8,7 @@
 namespace {
 
 std::unique_ptr<Light> makeLight(float x) {
-    return std::make_unique<Light>(Vector4{x, 0, 0, 1}, Color4{1, 1, 1, 1}, 0.0f, 0.001f,
-                                   0.00005f);
+    return std::make_unique<Light>(Vector4{x, 0, 0, 1}, Color4{1, 1, 1, 1}, 0.0f, 0.001f, 0.00005f);
 }
 
 TEST(LightList, EmptyListYieldsNothing) {

@@ -90,8 +90,9 @@ TEST(ObjectTree, ClosestHitTiesAndThreshold) {
         std::vector<const SceneObject*> kids;
         for (float d : c.children) kids.push_back(add<FixedObject>(root, false, d, nullptr));
         const HitResult result = root.closestHit(anyRay);
-        const SceneObject* expected =
-            c.expected == -1 ? &root : c.expected == -2 ? nullptr : kids[c.expected];
+        const SceneObject* expected = c.expected == -1   ? &root
+                                      : c.expected == -2 ? nullptr
+                                                         : kids[c.expected];
         EXPECT_EQ(result.object, expected) << c.what;
         if (expected == nullptr) {
             EXPECT_EQ(result.distance, 0.0f) << c.what;

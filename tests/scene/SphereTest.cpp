@@ -62,10 +62,8 @@ TEST(Sphere, TextureCoordinatesAroundTheBall) {
         float v;
     };
     const Case cases[] = {
-        {"+z pole", {0, 0, 50, 1}, 0.5f, 0.0f},
-        {"-z pole", {0, 0, -50, 1}, 0.5f, 1.0f},
-        {"+y equator", {0, 50, 0, 1}, 0.5f, 0.5f},
-        {"+x equator", {50, 0, 0, 1}, 0.75f, 0.5f},
+        {"+z pole", {0, 0, 50, 1}, 0.5f, 0.0f},      {"-z pole", {0, 0, -50, 1}, 0.5f, 1.0f},
+        {"+y equator", {0, 50, 0, 1}, 0.5f, 0.5f},   {"+x equator", {50, 0, 0, 1}, 0.75f, 0.5f},
         {"-x equator", {-50, 0, 0, 1}, 0.25f, 0.5f},
     };
     for (const Case& c : cases) {

@@ -78,7 +78,8 @@ TEST_P(GeneratedTile, IsA128SquareThatRepeatsWithoutSeam) {
 
 INSTANTIATE_TEST_SUITE_P(AllTiles, GeneratedTile, testing::ValuesIn(textureTiles()),
                          [](const testing::TestParamInfo<TextureTile>& tile) {
-                             return std::string(tile.param.name.substr(0, tile.param.name.find('.')));
+                             return std::string(
+                                 tile.param.name.substr(0, tile.param.name.find('.')));
                          });
 
 TEST(GeneratedImages, MatchAFreshRunOfTheGenerator) {
@@ -184,8 +185,9 @@ TEST(GeneratedImages, LogoFitsItsCornerOnBlack) {
     EXPECT_LE(logo.width, logoMaxWidth);
     EXPECT_LE(logo.height, logoMaxHeight);
     EXPECT_GE(logo.width, logoMaxWidth / 2) << "the words should fill the box";
-    for (auto [x, y] : {std::pair{0u, 0u}, std::pair{logo.width - 1, 0u}, std::pair{0u, logo.height - 1},
-                        std::pair{logo.width - 1, logo.height - 1}}) {
+    for (auto [x, y] :
+         {std::pair{0u, 0u}, std::pair{logo.width - 1, 0u}, std::pair{0u, logo.height - 1},
+          std::pair{logo.width - 1, logo.height - 1}}) {
         EXPECT_EQ(logo.word(x, y), 0u) << "corner " << x << "," << y;
     }
     std::uint32_t bright = 0;
