@@ -16,6 +16,7 @@ Renderer::Renderer(std::uint32_t width, std::uint32_t height, float gamma)
       gridHeight(gridSizeFor(height)),
       sharing(gridWidth, gridHeight, width) {
     toneTable.build(exposure, gamma);
+    for (auto& waves : threadWaves) waves.resize(sharing.threadCount());
     // Each frame's place reads its own copies, whichever frame takes it.
     for (FrameCopies& copies : frameCopies) {
         copies.share.scene = &copies.flatScene;
@@ -45,7 +46,10 @@ void Renderer::setSimdTarget(SimdTarget target) {
     fillRow = rowFill(target);
 }
 
-void Renderer::setThreadCount(std::uint32_t count) { sharing.setThreadCount(count); }
+void Renderer::setThreadCount(std::uint32_t count) {
+    sharing.setThreadCount(count);
+    for (auto& waves : threadWaves) waves.resize(sharing.threadCount());
+}
 
 void Renderer::setKeepSamples(bool keep) {
     if (!keep) {
@@ -105,8 +109,10 @@ void Renderer::beginRender(const SceneObject& root, const LightList& lights,
 void Renderer::finishRender() { sharing.endFrame(frameCopies[sharing.oldestFrameSlot()].resplit); }
 
 void Renderer::renderShare(const FrameShare& share, FrameSharing::ThreadState& state) {
+    std::unique_ptr<Shader::WaveNodes>& waves = threadWaves[state.slot][state.index];
+    if (!waves) waves = std::make_unique<Shader::WaveNodes>();
     PointTracer tracer(*share.scene, share.startMedium, *share.lights, share.camera, shader,
-                       simdTarget, state.counters);
+                       simdTarget, state.counters, *waves);
     RefinementSteps steps(tracer, fillRow, gridWidth, gridHeight, frameClasses.get());
     Color4* const colors = state.rowColors.data();
     if (traceAll) {

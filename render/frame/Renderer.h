@@ -182,5 +182,9 @@ private:
     SimdTarget simdTarget = widestSimdTarget();
     PixelRowWriter writePixelRow = pixelRowWriter(simdTarget);
     RowFill fillRow = rowFill(simdTarget);
+    // Each thread's room for its waves of rays, by frame place (as
+    // FrameSharing::ThreadState::slot) and thread: had on the thread's first
+    // frame there, then kept. Declared before the threads, which end first.
+    std::vector<std::unique_ptr<Shader::WaveNodes>> threadWaves[2];
     FrameSharing sharing;
 };

@@ -24,9 +24,10 @@ void RefinementSteps::bandTask(std::uint32_t y, const SampleRecord* top, SampleR
 }
 
 void RefinementSteps::traceRow(std::uint32_t y, std::uint32_t width, SampleRecord* row) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-        tracer_.add(x, y, row);
-        noteClass(x, y, SampleClass::Traced);
+    for (std::uint32_t x = 0; x < width; x += 64)
+        tracer_.addRun(x, 1, std::min(width - x, 64u), y, row);
+    if (classes_) {
+        for (std::uint32_t x = 0; x < width; ++x) noteClass(x, y, SampleClass::Traced);
     }
     tracer_.traceQueued(y, row);
 }
@@ -34,9 +35,11 @@ void RefinementSteps::traceRow(std::uint32_t y, std::uint32_t width, SampleRecor
 // Every fourth point of a grid row, including the column just past the
 // picture when it falls on the grid: the refinement interpolates between these.
 void RefinementSteps::gridRow(std::uint32_t y, SampleRecord* row) {
-    for (std::uint32_t x = 0; x <= gridWidth_; x += 4) {
-        tracer_.add(x, y, row);
-        noteClass(x, y, SampleClass::Grid);
+    const std::uint32_t points = gridWidth_ / 4 + 1;
+    for (std::uint32_t first = 0; first < points; first += 64)
+        tracer_.addRun(first * 4, 4, std::min(points - first, 64u), y, row);
+    if (classes_) {
+        for (std::uint32_t x = 0; x <= gridWidth_; x += 4) noteClass(x, y, SampleClass::Grid);
     }
     tracer_.traceQueued(y, row);
 }
@@ -103,10 +106,7 @@ void RefinementSteps::takeDecided(std::uint32_t x, std::uint32_t step, std::uint
                       (traced >> k & 1) != 0 ? tracedAtStep(step) : SampleClass::Interpolated);
         }
     }
-    // Counted here: std::popcount is a library call on the base target.
-    std::uint32_t queued = 0;
-    for (; traced != 0; traced &= traced - 1, ++queued) {
-        tracer_.add(x + static_cast<std::uint32_t>(std::countr_zero(traced)) * step, y, row);
-    }
+    // Counted as they are queued: std::popcount is a library call on the base target.
+    const std::uint32_t queued = tracer_.addEach(x, step, traced, y, row);
     tracer_.counters().interpolatedPoints += count - queued;
 }

@@ -6,7 +6,7 @@
 
 PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
                          const LightTable& lights, const FrameCamera& camera, const Shader& shader,
-                         SimdTarget target, RayCounters& counters)
+                         SimdTarget target, RayCounters& counters, Shader::WaveNodes& waves)
     : scene_(scene),
       startMedium_(startMedium),
       lights_(lights),
@@ -19,7 +19,8 @@ PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
                                                : 1),
       counters_(counters),
       cameraRay_(camera.eye, camera.forward, 1, 1.0f),
-      cameraTerms_{} {
+      cameraTerms_{},
+      waves_(waves) {
     scene.prepareOrigin(startMedium, cameraRay_.origin, cameraTerms_);
 }
 

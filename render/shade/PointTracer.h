@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "core/Ray.h"
@@ -20,15 +21,36 @@ class LightTable;
 class PointTracer {
 public:
     // From the frame's copies of the scene (with the camera in `startMedium`),
-    // its lights and its camera.
+    // its lights and its camera. `waves` is the calling thread's own room for
+    // the waves of reflected and refracted rays, kept from frame to frame: a
+    // tracer is made for every share of a frame.
     PointTracer(const FlatScene& scene, FlatScene::Node startMedium, const LightTable& lights,
                 const FrameCamera& camera, const Shader& shader, SimdTarget target,
-                RayCounters& counters);
+                RayCounters& counters, Shader::WaveNodes& waves);
 
-    // Adds point x of row y to the queue, tracing the queue when it is full.
-    void add(std::uint32_t x, std::uint32_t y, SampleRecord* row) {
-        queue_.xs[queue_.size++] = x;
-        if (queue_.size == PointQueue::capacity) traceQueued(y, row);
+    // Adds the points x + k * step of row y, for each bit k of `points` from
+    // the lowest, to the queue, tracing the queue each time it is full;
+    // returns how many.
+    std::uint32_t addEach(std::uint32_t x, std::uint32_t step, std::uint64_t points,
+                          std::uint32_t y, SampleRecord* row) {
+        // The size in a register: a store into xs might be a store into it.
+        std::uint32_t size = queue_.size;
+        std::uint32_t added = 0;
+        for (; points != 0; points &= points - 1, ++added) {
+            queue_.xs[size++] = x + static_cast<std::uint32_t>(std::countr_zero(points)) * step;
+            if (size == PointQueue::capacity) {
+                queue_.size = size;
+                traceQueued(y, row);
+                size = 0;
+            }
+        }
+        queue_.size = size;
+        return added;
+    }
+    // The same for `count` points x, x + step, ... (at most 64).
+    void addRun(std::uint32_t x, std::uint32_t step, std::uint32_t count, std::uint32_t y,
+                SampleRecord* row) {
+        addEach(x, step, count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1, y, row);
     }
     // Traces every queued point of row y into `row` and empties the queue.
     void traceQueued(std::uint32_t y, SampleRecord* row);
@@ -52,5 +74,5 @@ private:
     FlatScene::OriginTerms cameraTerms_;
     PointQueue queue_;
     // The reflected and refracted rays of the queue's points, wave by wave.
-    Shader::WaveNodes waves_;
+    Shader::WaveNodes& waves_;
 };
