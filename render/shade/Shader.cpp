@@ -307,18 +307,19 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
         node.parent = WaveNodes::none;
         node.sample = &row[xs[i]];
         node.hasChild[0] = node.hasChild[1] = false;
-        lanes.ox[j] = ray.origin.x;
-        lanes.oy[j] = ray.origin.y;
-        lanes.oz[j] = ray.origin.z;
-        lanes.ow[j] = ray.origin.w;
         lanes.dx[j] = directions[i].x;
         lanes.dy[j] = directions[i].y;
         lanes.dz[j] = directions[i].z;
         lanes.dw[j] = directions[i].w;
         lanes.distance[j] = hit.distance;
         lanes.node[j] = hit.node;
-        lanes.medium[j] = medium;
     }
+    // What every camera ray shares, a whole run of lanes at once.
+    std::fill_n(lanes.ox, size, ray.origin.x);
+    std::fill_n(lanes.oy, size, ray.origin.y);
+    std::fill_n(lanes.oz, size, ray.origin.z);
+    std::fill_n(lanes.ow, size, ray.origin.w);
+    std::fill_n(lanes.medium, size, medium);
     const ShadeWaveKernel kernel = shadeWaveKernel(target);
     // Wave by wave: each shaded up to its own light in place, then its
     // reflected and refracted rays become the next.
