@@ -14,6 +14,9 @@
 
 namespace {
 
+// The bodies below are JavaScript, which the C++ formatter would break
+// (it splits `!==` into `!= =`).
+// clang-format off
 // Sizes the page's canvas to the frame; false when the page has none.
 EM_JS(int, kestoniaOpenCanvas, (const char* title, int width, int height), {
     var canvas = document.getElementById('screen');
@@ -24,7 +27,7 @@ EM_JS(int, kestoniaOpenCanvas, (const char* title, int width, int height), {
     canvas.height = height;
     document.title = UTF8ToString(title);
     // One picture object for the whole run: a frame copies into it.
-    Module['kestoniaCanvas'] = {context : context, image : context.createImageData(width, height)};
+    Module['kestoniaCanvas'] = {context: context, image: context.createImageData(width, height)};
     return 1;
 });
 
@@ -35,13 +38,13 @@ EM_JS(void, kestoniaShowFrame, (const unsigned char* rgba, int width, int height
     var screen = Module['kestoniaCanvas'];
     var bytes = width * height * 4;
     var buffer = HEAPU8.buffer;
-    if (typeof SharedArrayBuffer != = 'undefined' && buffer instanceof SharedArrayBuffer) {
+    if (typeof SharedArrayBuffer !== 'undefined' && buffer instanceof SharedArrayBuffer) {
         screen.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
         screen.context.putImageData(screen.image, 0, 0);
         return;
     }
-    if (screen.heapImage == = undefined || screen.heapBuffer != = buffer ||
-                                                                  screen.heapAt != = rgba) {
+    if (screen.heapImage === undefined || screen.heapBuffer !== buffer ||
+        screen.heapAt !== rgba) {
         screen.heapImage = new ImageData(new Uint8ClampedArray(buffer, rgba, bytes), width, height);
         screen.heapBuffer = buffer;
         screen.heapAt = rgba;
@@ -69,6 +72,7 @@ EM_ASYNC_JS(void, kestoniaYieldToBrowser, (double framesPresented), {
         channel.port2.postMessage(0);
     });
 });
+// clang-format on
 
 }  // namespace
 
