@@ -36,6 +36,41 @@ struct LightTerms {
     unsigned aimed[maxLights];
 };
 
+// The distance along each lane's ray to ball j of `block`, zero where the ray
+// misses it (BlockOriginTerms, then sphereBlockDistances, lane by lane): false,
+// with `d` untouched, when every lane of `active` misses.
+struct LaneRays {
+    vfloat ox, oy, oz, ow, dx, dy, dz;
+};
+inline bool sphereDistances(const SphereBlock& block, unsigned j, const LaneRays& r,
+                            unsigned active, vfloat& d) {
+    const vfloat vx = vfloat::broadcast(block.x[j]) - r.ox;
+    const vfloat vy = vfloat::broadcast(block.y[j]) - r.oy;
+    const vfloat vz = vfloat::broadcast(block.z[j]) - r.oz;
+    const vfloat vw = vfloat::broadcast(block.w[j]) - r.ow;
+    const vfloat L2 = vx * vx + vy * vy + vz * vz + vw * vw;
+    const vfloat r2 = vfloat::broadcast(block.radiusSquared[j]);
+    const vfloat b = r.dx * vx + r.dy * vy + r.dz * vz;
+    const vmask behind = (b < vfloat::zero()) & (L2 > r2);
+    const vfloat h = L2 - b * b;
+    const vmask miss = behind | (h > r2);
+    if ((miss.bits() & active) == active) return false;
+    const vfloat root = sqrt(r2 - h);
+    d = zeroWhere(miss, select(L2 <= r2, b + root, b - root));
+    return true;
+}
+
+// The distance along each lane's ray to wall j of `block` (BlockOriginTerms,
+// then planeBlockDistances, lane by lane): zero where the ray runs along it.
+inline vfloat planeDistances(const PlaneBlock& block, unsigned j, const LaneRays& r) {
+    const vfloat ex = vfloat::broadcast(block.x[j]);
+    const vfloat ey = vfloat::broadcast(block.y[j]);
+    const vfloat ez = vfloat::broadcast(block.z[j]);
+    const vfloat offset = ex * r.ox + ey * r.oy + ez * r.oz + vfloat::broadcast(block.w[j]) * r.ow;
+    const vfloat den = ex * r.dx + ey * r.dy + ez * r.dz;
+    return zeroWhere(den == vfloat::zero(), offset * (vfloat::broadcast(-1.0f) / den));
+}
+
 }  // namespace
 
 void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave& w,
@@ -234,7 +269,6 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
     }
     const vfloat epsilon = vfloat::broadcast(hitEpsilon);
     const vfloat one = vfloat::broadcast(1.0f);
-    const vfloat zero = vfloat::zero();
     for (std::uint32_t light = 0; light < lightCount; ++light) {
         const unsigned rays = l.active[light] & walkable;
         if (rays == 0) continue;
@@ -252,6 +286,7 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
             const vfloat ox = vfloat::load(sx + base);
             const vfloat oy = vfloat::load(sy + base);
             const vfloat oz = vfloat::load(sz + base);
+            const LaneRays rays{ox, oy, oz, one, dx, dy, dz};
             // Past the world's own surface: its filter is the scalar walk's.
             unusual |= (vfloat::broadcast(World::hitDistance) < limit).bits() << base;
             const auto record = [&](unsigned hits, std::uint32_t slot, vfloat d) {
@@ -265,20 +300,8 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 const SphereBlock& block = blocks.spheres[i];
                 for (unsigned j = 0; j < 4; ++j) {
                     if ((block.lanes >> j & 1) == 0) continue;
-                    // BlockOriginTerms, then sphereBlockDistances.
-                    const vfloat vx = vfloat::broadcast(block.x[j]) - ox;
-                    const vfloat vy = vfloat::broadcast(block.y[j]) - oy;
-                    const vfloat vz = vfloat::broadcast(block.z[j]) - oz;
-                    const vfloat vw = vfloat::broadcast(block.w[j]) - one;
-                    const vfloat L2 = vx * vx + vy * vy + vz * vz + vw * vw;
-                    const vfloat r2 = vfloat::broadcast(block.radiusSquared[j]);
-                    const vfloat b = dx * vx + dy * vy + dz * vz;
-                    const vmask behind = (b < zero) & (L2 > r2);
-                    const vfloat h = L2 - b * b;
-                    const vmask miss = behind | (h > r2);
-                    if ((miss.bits() & act) == act) continue;
-                    const vfloat root = sqrt(r2 - h);
-                    const vfloat d = zeroWhere(miss, select(L2 <= r2, b + root, b - root));
+                    vfloat d;
+                    if (!sphereDistances(block, j, rays, act, d)) continue;
                     const unsigned hits = ((epsilon < d) & (d < limit)).bits() & act;
                     if (hits != 0) record(hits, block.slot[j], d);
                 }
@@ -287,15 +310,7 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 const PlaneBlock& block = blocks.planes[i];
                 for (unsigned j = 0; j < 4; ++j) {
                     if ((block.lanes >> j & 1) == 0) continue;
-                    // BlockOriginTerms, then planeBlockDistances.
-                    const vfloat ex = vfloat::broadcast(block.x[j]);
-                    const vfloat ey = vfloat::broadcast(block.y[j]);
-                    const vfloat ez = vfloat::broadcast(block.z[j]);
-                    const vfloat offset =
-                        ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * one;
-                    const vfloat den = ex * dx + ey * dy + ez * dz;
-                    const vfloat d =
-                        zeroWhere(den == zero, offset * (vfloat::broadcast(-1.0f) / den));
+                    const vfloat d = planeDistances(block, j, rays);
                     const unsigned hits = ((epsilon < d) & (d < limit)).bits() & act;
                     if (hits != 0) record(hits, block.slot[j], d);
                 }
@@ -397,7 +412,6 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
     FamilyBlocks blocks{};
     scene.laneWalkedWorld(medium, maxWalkedChildren, blocks);
     const vfloat epsilon = vfloat::broadcast(hitEpsilon);
-    const vfloat zero = vfloat::zero();
     const vfloat infinity = vfloat::broadcast(__builtin_inff());
     const FlatScene::Node firstChild = scene.firstChild(medium);
     // The balls are walked before the planes, each kind in the family's
@@ -417,6 +431,7 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
         const vfloat oy = vfloat::loadu(w.oy + base);
         const vfloat oz = vfloat::loadu(w.oz + base);
         const vfloat ow = vfloat::loadu(w.ow + base);
+        const LaneRays rays{ox, oy, oz, ow, dx, dy, dz};
         // The nearest so far, and its place in the family: the walk's rule,
         // nearer, or as near and earlier (a first hit is nearer than
         // infinity or, at infinity, earlier than no place).
@@ -435,34 +450,16 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
             const SphereBlock& block = blocks.spheres[i];
             for (unsigned j = 0; j < 4; ++j) {
                 if ((block.lanes >> j & 1) == 0) continue;
-                // BlockOriginTerms, then sphereBlockDistances.
-                const vfloat vx = vfloat::broadcast(block.x[j]) - ox;
-                const vfloat vy = vfloat::broadcast(block.y[j]) - oy;
-                const vfloat vz = vfloat::broadcast(block.z[j]) - oz;
-                const vfloat vw = vfloat::broadcast(block.w[j]) - ow;
-                const vfloat L2 = vx * vx + vy * vy + vz * vz + vw * vw;
-                const vfloat r2 = vfloat::broadcast(block.radiusSquared[j]);
-                const vfloat b = dx * vx + dy * vy + dz * vz;
-                const vmask behind = (b < zero) & (L2 > r2);
-                const vfloat h = L2 - b * b;
-                const vmask miss = behind | (h > r2);
-                if ((miss.bits() & ((1u << lanes) - 1)) == (1u << lanes) - 1) continue;
-                const vfloat root = sqrt(r2 - h);
-                take(zeroWhere(miss, select(L2 <= r2, b + root, b - root)), block.slot[j]);
+                vfloat d;
+                if (!sphereDistances(block, j, rays, (1u << lanes) - 1, d)) continue;
+                take(d, block.slot[j]);
             }
         }
         for (std::uint32_t i = 0; i < blocks.planeBlockCount; ++i) {
             const PlaneBlock& block = blocks.planes[i];
             for (unsigned j = 0; j < 4; ++j) {
                 if ((block.lanes >> j & 1) == 0) continue;
-                const vfloat ex = vfloat::broadcast(block.x[j]);
-                const vfloat ey = vfloat::broadcast(block.y[j]);
-                const vfloat ez = vfloat::broadcast(block.z[j]);
-                const vfloat offset =
-                    ex * ox + ey * oy + ez * oz + vfloat::broadcast(block.w[j]) * ow;
-                const vfloat den = ex * dx + ey * dy + ez * dz;
-                take(zeroWhere(den == zero, offset * (vfloat::broadcast(-1.0f) / den)),
-                     block.slot[j]);
+                take(planeDistances(block, j, rays), block.slot[j]);
             }
         }
         // Then the world's own surface, as closestHits weighs it: the child
