@@ -22,6 +22,7 @@
 #include "scene/Sphere.h"
 #include "scene/World.h"
 #include "tests/render/SimdTargets.h"
+#include "tests/render/TestRoom.h"
 
 namespace {
 
@@ -53,40 +54,11 @@ public:
 
 // The demo's closed room with a mirror-ish marble ball, the glass ball on
 // top, a striped ball and a striped wall, a reflecting floor.
-struct LaneRoom {
-    LaneRoom() {
-        auto plain = [this](Color4 color, float diffuse, float emission, float reflection,
-                            float transmission) {
-            materials.push_back(std::make_unique<PlainMaterial>(
-                Vector2{}, color, 0.5f, diffuse, 0.0f, 0.0f, emission, reflection, transmission));
-            return materials.back().get();
-        };
-        Material* sky = plain({1, 0, 1, 1}, 0, 1000, 0, 0);
-        Material* wall = plain({0.7f, 0.4f, 0.3f, 1}, 1, 0, 0, 0);
-        Material* floor = plain({0.6f, 0.45f, 0.3f, 1}, 0.5f, 0, 0.2f, 0);
-        Material* ceiling = plain({0.3f, 0.6f, 0.3f, 1}, 0.9f, 0, 0, 0);
+struct LaneRoom : TestRoom {
+    LaneRoom() : TestRoom(Unbuilt{}) {
         Material* mirrorMarble = plain({0.8f, 0.8f, 0.75f, 1}, 0.5f, 0, 0.5f, 0);
-        Material* marble = plain({0.8f, 0.8f, 0.75f, 1}, 0.5f, 0, 0, 0);
-        Material* glass = plain({1, 1, 0.6f, 1}, 0, 0, 0.2f, 0.95f);
-        materials.push_back(std::make_unique<Stripes>());
-        Material* stripes = materials.back().get();
-        world = std::make_unique<World>(sky, 1.0f);
-        auto plane = [this](Vector4 p, Vector4 u, Vector4 v, Material* m) {
-            world->addChild(std::make_unique<Plane>(p, u, v, m, 1.0f), false);
-        };
-        plane({0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, floor);
-        plane({0, 0, 256, 1}, {-1, 0, 0, 0}, {0, 1, 0, 0}, ceiling);
-        plane({-256, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}, stripes);
-        plane({256, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 1, 0}, wall);
-        plane({0, -256, 0, 1}, {-1, 0, 0, 0}, {0, 0, 1, 0}, wall);
-        plane({0, 256, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0}, wall);
-        auto ball = [this](Vector4 c, Material* m) {
-            return world->addChild(std::make_unique<Sphere>(c, 32.5f, m, 1.5f), true);
-        };
-        ball({-37, 0, 32, 1}, mirrorMarble);
-        ball({18.5f, -32, 32, 1}, stripes);
-        ball({18.5f, 32, 32, 1}, marble);
-        glassBall = ball({0, 0, 84, 1}, glass);
+        Material* stripes = own(std::make_unique<Stripes>());
+        build({stripes, {mirrorMarble, stripes, nullptr}});
     }
 
     void addLights(int count) {
@@ -97,11 +69,6 @@ struct LaneRoom {
                 std::make_unique<Light>(places[i % 3], colors[i % 3], 0.0f, 0.001f, 0.00005f));
         }
     }
-
-    std::vector<std::unique_ptr<Material>> materials;
-    std::unique_ptr<World> world;
-    const SceneObject* glassBall = nullptr;
-    LightList lights;
 };
 
 std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -111,22 +78,24 @@ std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
 void expectSameSample(const SampleRecord& lanes, const SampleRecord& scalar,
                       const std::string& where) {
     SCOPED_TRACE(where);
-    EXPECT_EQ(bitsOf(lanes.color.r), bitsOf(scalar.color.r));
-    EXPECT_EQ(bitsOf(lanes.color.g), bitsOf(scalar.color.g));
-    EXPECT_EQ(bitsOf(lanes.color.b), bitsOf(scalar.color.b));
-    EXPECT_EQ(lanes.object, scalar.object);
-    if (scalar.object != nullptr) {
-        EXPECT_EQ(bitsOf(lanes.u), bitsOf(scalar.u));
-        EXPECT_EQ(bitsOf(lanes.v), bitsOf(scalar.v));
-    }
-    EXPECT_EQ(bitsOf(lanes.secondaryColor.r), bitsOf(scalar.secondaryColor.r));
-    EXPECT_EQ(bitsOf(lanes.secondaryColor.g), bitsOf(scalar.secondaryColor.g));
-    EXPECT_EQ(bitsOf(lanes.secondaryColor.b), bitsOf(scalar.secondaryColor.b));
-    EXPECT_EQ(lanes.secondaryObject, scalar.secondaryObject);
-    if (scalar.secondaryObject != nullptr) {
-        EXPECT_EQ(bitsOf(lanes.secondaryU), bitsOf(scalar.secondaryU));
-        EXPECT_EQ(bitsOf(lanes.secondaryV), bitsOf(scalar.secondaryV));
-    }
+    // One slot: its light, its object and, where there is one, where it was hit.
+    const auto expectSameSlot = [](const Color4& lanesColor, const Color4& scalarColor,
+                                   const SceneObject* lanesObject, const SceneObject* scalarObject,
+                                   Vector2 lanesAt, Vector2 scalarAt) {
+        EXPECT_EQ(bitsOf(lanesColor.r), bitsOf(scalarColor.r));
+        EXPECT_EQ(bitsOf(lanesColor.g), bitsOf(scalarColor.g));
+        EXPECT_EQ(bitsOf(lanesColor.b), bitsOf(scalarColor.b));
+        EXPECT_EQ(lanesObject, scalarObject);
+        if (scalarObject != nullptr) {
+            EXPECT_EQ(bitsOf(lanesAt.x), bitsOf(scalarAt.x));
+            EXPECT_EQ(bitsOf(lanesAt.y), bitsOf(scalarAt.y));
+        }
+    };
+    expectSameSlot(lanes.color, scalar.color, lanes.object, scalar.object, {lanes.u, lanes.v},
+                   {scalar.u, scalar.v});
+    expectSameSlot(lanes.secondaryColor, scalar.secondaryColor, lanes.secondaryObject,
+                   scalar.secondaryObject, {lanes.secondaryU, lanes.secondaryV},
+                   {scalar.secondaryU, scalar.secondaryV});
 }
 
 struct Case {
