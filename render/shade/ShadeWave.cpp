@@ -12,6 +12,7 @@
 #include "scene/World.h"
 
 #include "render/simd/KernelBegin.h"
+#include "render/trace/BlockDistances.h"
 
 namespace KESTONIA_KERNEL_NS {
 
@@ -36,39 +37,33 @@ struct LightTerms {
     unsigned aimed[maxLights];
 };
 
-// The distance along each lane's ray to ball j of `block`, zero where the ray
-// misses it (BlockOriginTerms, then sphereBlockDistances, lane by lane): false,
-// with `d` untouched, when every lane of `active` misses.
+// Each lane's ray from an origin of its own, where the block walks' rays
+// share one.
 struct LaneRays {
     vfloat ox, oy, oz, ow, dx, dy, dz;
 };
-inline bool sphereDistances(const SphereBlock& block, unsigned j, const LaneRays& r,
-                            unsigned active, vfloat& d) {
+
+// The distance along each lane's ray to ball j of `block`, as
+// sphereDistances gives it, with each lane's own origin terms.
+inline bool laneSphereDistances(const SphereBlock& block, unsigned j, const LaneRays& r,
+                                unsigned active, vfloat& d) {
     const vfloat vx = vfloat::broadcast(block.x[j]) - r.ox;
     const vfloat vy = vfloat::broadcast(block.y[j]) - r.oy;
     const vfloat vz = vfloat::broadcast(block.z[j]) - r.oz;
     const vfloat vw = vfloat::broadcast(block.w[j]) - r.ow;
     const vfloat L2 = vx * vx + vy * vy + vz * vz + vw * vw;
-    const vfloat r2 = vfloat::broadcast(block.radiusSquared[j]);
     const vfloat b = r.dx * vx + r.dy * vy + r.dz * vz;
-    const vmask behind = (b < vfloat::zero()) & (L2 > r2);
-    const vfloat h = L2 - b * b;
-    const vmask miss = behind | (h > r2);
-    if ((miss.bits() & active) == active) return false;
-    const vfloat root = sqrt(r2 - h);
-    d = zeroWhere(miss, select(L2 <= r2, b + root, b - root));
-    return true;
+    return sphereDistances(L2, b, vfloat::broadcast(block.radiusSquared[j]), active, d);
 }
 
-// The distance along each lane's ray to wall j of `block` (BlockOriginTerms,
-// then planeBlockDistances, lane by lane): zero where the ray runs along it.
-inline vfloat planeDistances(const PlaneBlock& block, unsigned j, const LaneRays& r) {
+// The distance along each lane's ray to wall j of `block`, as
+// planeDistances gives it.
+inline vfloat lanePlaneDistances(const PlaneBlock& block, unsigned j, const LaneRays& r) {
     const vfloat ex = vfloat::broadcast(block.x[j]);
     const vfloat ey = vfloat::broadcast(block.y[j]);
     const vfloat ez = vfloat::broadcast(block.z[j]);
     const vfloat offset = ex * r.ox + ey * r.oy + ez * r.oz + vfloat::broadcast(block.w[j]) * r.ow;
-    const vfloat den = ex * r.dx + ey * r.dy + ez * r.dz;
-    return zeroWhere(den == vfloat::zero(), offset * (vfloat::broadcast(-1.0f) / den));
+    return planeDistances(offset, ex * r.dx + ey * r.dy + ez * r.dz);
 }
 
 }  // namespace
@@ -301,7 +296,7 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 for (unsigned j = 0; j < 4; ++j) {
                     if ((block.lanes >> j & 1) == 0) continue;
                     vfloat d;
-                    if (!sphereDistances(block, j, rays, act, d)) continue;
+                    if (!laneSphereDistances(block, j, rays, act, d)) continue;
                     const unsigned hits = ((epsilon < d) & (d < limit)).bits() & act;
                     if (hits != 0) record(hits, block.slot[j], d);
                 }
@@ -310,7 +305,7 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
                 const PlaneBlock& block = blocks.planes[i];
                 for (unsigned j = 0; j < 4; ++j) {
                     if ((block.lanes >> j & 1) == 0) continue;
-                    const vfloat d = planeDistances(block, j, rays);
+                    const vfloat d = lanePlaneDistances(block, j, rays);
                     const unsigned hits = ((epsilon < d) & (d < limit)).bits() & act;
                     if (hits != 0) record(hits, block.slot[j], d);
                 }
@@ -451,7 +446,7 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
             for (unsigned j = 0; j < 4; ++j) {
                 if ((block.lanes >> j & 1) == 0) continue;
                 vfloat d;
-                if (!sphereDistances(block, j, rays, (1u << lanes) - 1, d)) continue;
+                if (!laneSphereDistances(block, j, rays, (1u << lanes) - 1, d)) continue;
                 take(d, block.slot[j]);
             }
         }
@@ -459,7 +454,7 @@ void closestWave(const FlatScene& scene, FlatScene::Node medium, const ShadeWave
             const PlaneBlock& block = blocks.planes[i];
             for (unsigned j = 0; j < 4; ++j) {
                 if ((block.lanes >> j & 1) == 0) continue;
-                take(planeDistances(block, j, rays), block.slot[j]);
+                take(lanePlaneDistances(block, j, rays), block.slot[j]);
             }
         }
         // Then the world's own surface, as closestHits weighs it: the child

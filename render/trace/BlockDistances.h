@@ -9,15 +9,12 @@
 
 namespace KESTONIA_KERNEL_NS {
 
-// The distances along the rays whose directions are (dx, dy, dz) to the
-// balls of one block, 0 in the lanes they miss; false, found without the
+// A ball's distances from, per lane, the squared distance L2 from the ray's
+// origin to its centre, the centre's projection b on the ray and the ball's
+// squared radius r2: 0 in the lanes that miss it; false, found without the
 // square root, when all of `lanes` miss, as most rays do.
 template <class V>
-inline bool sphereBlockDistances(const SphereBlock& block, const BlockOriginTerms::SphereTerms& t,
-                                 unsigned lanes, V dx, V dy, V dz, V& distances) {
-    const V r2 = V::repeat4(block.radiusSquared);
-    const V L2 = V::repeat4(t.centreDistanceSquared);
-    const V b = dx * V::repeat4(t.vx) + dy * V::repeat4(t.vy) + dz * V::repeat4(t.vz);
+inline bool sphereDistances(V L2, V b, V r2, unsigned lanes, V& distances) {
     const auto behind = (b < V::zero()) & (L2 > r2);
     const V h = L2 - b * b;
     const auto miss = behind | (h > r2);
@@ -27,13 +24,30 @@ inline bool sphereBlockDistances(const SphereBlock& block, const BlockOriginTerm
     return true;
 }
 
+// A plane's distances from its equation's value at the ray's origin and its
+// normal's dot product with the direction: 0 where a ray runs parallel.
+template <class V>
+inline V planeDistances(V offset, V den) {
+    return zeroWhere(den == V::zero(), offset * (V::broadcast(-1.0f) / den));
+}
+
+// The distances along the rays whose directions are (dx, dy, dz) to the
+// balls of one block, as sphereDistances gives them.
+template <class V>
+inline bool sphereBlockDistances(const SphereBlock& block, const BlockOriginTerms::SphereTerms& t,
+                                 unsigned lanes, V dx, V dy, V dz, V& distances) {
+    const V b = dx * V::repeat4(t.vx) + dy * V::repeat4(t.vy) + dz * V::repeat4(t.vz);
+    return sphereDistances(V::repeat4(t.centreDistanceSquared), b, V::repeat4(block.radiusSquared),
+                           lanes, distances);
+}
+
 // The distances along the same rays to the planes of one block, whose
-// equations give `offset` at the rays' origin; 0 where a ray runs parallel.
+// equations give `offset` at the rays' origin.
 template <class V>
 inline V planeBlockDistances(const PlaneBlock& block, const BlockOriginTerms::PlaneTerms& t, V dx,
                              V dy, V dz) {
     const V den = V::repeat4(block.x) * dx + V::repeat4(block.y) * dy + V::repeat4(block.z) * dz;
-    return zeroWhere(den == V::zero(), V::repeat4(t.offsets) * (V::broadcast(-1.0f) / den));
+    return planeDistances(V::repeat4(t.offsets), den);
 }
 
 }  // namespace KESTONIA_KERNEL_NS
