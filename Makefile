@@ -16,7 +16,7 @@ SCREENSHOT := $(BUILD)/kestonia-offscreen.png
 FUZZ_SECONDS ?= 180
 
 .PHONY: run test test-sanitize test-thread build setup clean fuzz soak bench package web serve \
-	test-web bench-web format format-check
+	test-web bench-web profile-web format format-check
 
 setup:
 	@bash scripts/setup.sh
@@ -104,9 +104,19 @@ test-web: build web
 	bash web/test.sh $(BUILD) $(WEB_BUILD)
 
 # The browser's frame rates against the native program's, side by side, in
-# build/bench/web_bench.csv; FRAMES and ROUNDS as for make bench.
+# build/bench/web_bench.csv; FRAMES and ROUNDS as for make bench, SIZES and
+# THREADS narrow it, e.g. make bench-web SIZES=640x480 THREADS=1.
 bench-web: build web
 	bash web/bench.sh $(BUILD) $(WEB_BUILD) $(BUILD)/bench/web_bench.csv $(or $(FRAMES),300) $(or $(ROUNDS),3)
+
+# Where the browser's one-thread frame goes: a build with its functions'
+# names in build-web-profile/, run FRAMES frames at SIZE in headless
+# Chromium under its profiler, and the functions' shares of the time.
+profile-web: setup
+	@bash scripts/setup.sh web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS) --target kestonia_images
+	bash web/profile.sh $(BUILD)/data build-web-profile $(WEB_WORK) $(JOBS) $(or $(FRAMES),1000) $(or $(SIZE),640x480)
 
 # The C++ sources in the form .clang-format gives them; format-check only
 # reports the files that differ, as CI does.
@@ -117,4 +127,4 @@ format-check: setup
 	bash scripts/format.sh --check
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_WORK) build-baseline-*
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(THREAD_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_WORK) build-web-profile build-baseline-*

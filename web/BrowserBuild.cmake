@@ -3,6 +3,7 @@
 # others must not), each giving kestonia.js and kestonia.wasm with the images
 # packed in.
 option(KESTONIA_WEB_THREADS "Share each frame among WebAssembly threads (needs cross-origin isolation)" ON)
+option(KESTONIA_WEB_FUNCTION_NAMES "Keep the functions' names, and the kernels apart, for make profile-web" OFF)
 set(KESTONIA_WEB_DATA "" CACHE PATH "The generated images to pack into the program")
 # One worker per core the browser reports, started with the page: a thread
 # the program starts then takes one at once, where a new worker would need
@@ -102,6 +103,14 @@ if(KESTONIA_WEB_THREADS)
        "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/web/page-thread-waits.js")
   set_property(TARGET kestonia APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_CURRENT_SOURCE_DIR}/web/page-thread-waits.js)
+endif()
+if(KESTONIA_WEB_FUNCTION_NAMES)
+  # The names for the profiler; and a function called from one place only
+  # stays a function of its own unless it is small, so that each kernel
+  # gets its own line (the optimiser otherwise folds the lane shader into
+  # its caller).
+  list(APPEND KESTONIA_WEB_LINK --profiling-funcs
+       -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=50)
 endif()
 target_link_options(kestonia PRIVATE ${KESTONIA_WEB_LINK})
 set_property(TARGET kestonia APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/asyncify-only.json)

@@ -3,6 +3,8 @@
 // both, taking turns, and each figure is the median over the rounds of the
 // runs' median frame times.
 //   node web/bench.js NATIVE DATA WEB_BUILD [FRAMES] [ROUNDS]
+// SIZES and THREADS (comma-separated, "cores" for every core) narrow the
+// table, e.g. SIZES=640x480 THREADS=1.
 'use strict';
 
 const {spawn, spawnSync} = require('node:child_process');
@@ -19,8 +21,13 @@ if (!native || !data || !web || !Number.isInteger(frames) || frames < 1 || !Numb
 }
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
-const sizes = ['640x480', '1280x720'];
-const threadCounts = [1, cores];
+const sizes = (process.env.SIZES || '640x480,1280x720').split(',');
+const threadCounts = (process.env.THREADS || '1,cores').split(',').map((t) => (t === 'cores' ? cores : Number(t)));
+if (sizes.some((size) => !/^[0-9]+x[0-9]+$/.test(size)) ||
+    threadCounts.some((count) => !Number.isInteger(count) || count < 1)) {
+  console.error('bench-web: SIZES takes sizes like 640x480, THREADS whole numbers from 1 up or "cores"');
+  process.exit(2);
+}
 
 function medianFrameMs(summary) {
   const found = /frame time median ([0-9.]+) ms/.exec(summary);
