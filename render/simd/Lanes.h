@@ -122,9 +122,20 @@ struct vfloat4 {
 
 // The free operations, the same for every width.
 inline vfloat4 sqrt(vfloat4 a) { return {_mm_sqrt_ps(a.v)}; }
-// maxps and minps: the second operand where the first is NaN.
+// maxps and minps: the second operand where the first is NaN. WebAssembly's
+// pseudo-maximum and -minimum of the operands swapped are that choice in
+// one operation, where Emscripten's stand-ins compare and select.
+#ifdef __EMSCRIPTEN__
+inline vfloat4 max(vfloat4 a, vfloat4 b) {
+    return {(__m128)wasm_f32x4_pmax((v128_t)b.v, (v128_t)a.v)};
+}
+inline vfloat4 min(vfloat4 a, vfloat4 b) {
+    return {(__m128)wasm_f32x4_pmin((v128_t)b.v, (v128_t)a.v)};
+}
+#else
 inline vfloat4 max(vfloat4 a, vfloat4 b) { return {_mm_max_ps(a.v, b.v)}; }
 inline vfloat4 min(vfloat4 a, vfloat4 b) { return {_mm_min_ps(a.v, b.v)}; }
+#endif
 inline vfloat4 select(vmask4 m, vfloat4 yes, vfloat4 no) {
     return {_mm_or_ps(_mm_and_ps(m.m, yes.v), _mm_andnot_ps(m.m, no.v))};
 }
