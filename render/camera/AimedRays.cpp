@@ -28,8 +28,7 @@ void aimRayLanes(const FrameCamera& camera, const std::uint32_t* xs, std::uint32
         // stored into the guard and never read. Every x is below 2^24, so the
         // conversion is the scalar one.
         const vfloat a =
-            vfloat::fromIntegers(vint::loadu(reinterpret_cast<const std::int32_t*>(xs + i))) -
-            half;
+            vfloat::fromIntegers(vint::loadu(reinterpret_cast<const std::int32_t*>(xs + i))) - half;
         const vfloat x = component(rows[0], a);
         const vfloat yy = component(rows[1], a);
         const vfloat z = component(rows[2], a);
