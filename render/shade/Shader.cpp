@@ -80,8 +80,9 @@ void foldRefracted(SampleRecord& sample, Color4& color, const SampleRecord& S, f
 // stays, the part across it is scaled by eta; there is no total internal
 // reflection.
 template <class Scene>
-Ray refractedRay(const Scene& scene, typename Scene::Node medium, typename Scene::Node next,
-                 const Ray& ray, const Vector4& P, const Vector4& N, float kt) {
+[[gnu::always_inline]] inline Ray refractedRay(const Scene& scene, typename Scene::Node medium,
+                                               typename Scene::Node next, const Ray& ray,
+                                               const Vector4& P, const Vector4& N, float kt) {
     const Vector4 D = ray.direction;
     const Vector4 F = scale(N, dot3(D, N));
     const float eta = scene.refractiveIndex(medium) / scene.refractiveIndex(next);
