@@ -42,7 +42,7 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
 }
 
 // The reflected ray's light, scaled by kr, into the secondary slot.
-void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
+[[gnu::always_inline]] inline void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
     if (S.object == nullptr) return;
     S.color.scale(kr);
     if (S.secondaryObject == nullptr) {
@@ -58,7 +58,8 @@ void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
 
 // The refracted ray's light into the secondary slot, and its own light with
 // its surface's colour into `color` where it has a secondary of its own.
-void foldRefracted(SampleRecord& sample, Color4& color, const SampleRecord& S, float kt) {
+[[gnu::always_inline]] inline void foldRefracted(SampleRecord& sample, Color4& color,
+                                                 const SampleRecord& S, float kt) {
     if (S.object == nullptr) return;
     if (S.secondaryObject == nullptr) {
         takeAsSecondary(sample, S);
