@@ -72,7 +72,16 @@ inline void eachPart(F&& f) {
 inline float colorDifference(const Record& a, const Record& b) {
     const __m128 d =
         _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(lowFour(a.part[0]), lowFour(b.part[0])));
+#ifdef __EMSCRIPTEN__
+    // The lanes taken out one by one: the shuffles above, of which only a
+    // lane is read, become byte shuffles the browser builds of several
+    // instructions.
+    const v128_t v = (v128_t)d;
+    return (wasm_f32x4_extract_lane(v, 0) + wasm_f32x4_extract_lane(v, 1)) +
+           wasm_f32x4_extract_lane(v, 2);
+#else
     return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, 1)), _mm_movehl_ps(d, d)));
+#endif
 }
 
 // Whether every part has its objects' pointers in the same lanes (as where
