@@ -48,10 +48,13 @@ def horner(c, z):
 
 def study(name, g, f, top, count, samples=20000):
     """The coefficients, and over z in [0, top] the worst of: the correction's
-    approximation error and Horner's rounding bound, both relative to f."""
+    approximation error and its evaluation's rounding bound, both relative
+    to f."""
     c = fit(g, top, count)
     n = len(c) - 1
-    gamma = 2 * n * u * 1.01  # Horner: 2n roundings
+    # At most 2n roundings on any term's way, by Horner's scheme or by
+    # Estrin's (which the lanes use: fewer).
+    gamma = 2 * n * u * 1.01
     worst_fit = worst_eval = worst_share = mp.mpf(0)
     for i in range(1, samples + 1):
         z = top * i / samples
@@ -83,9 +86,9 @@ def main():
     def in_u(x):
         return float(x / u)
 
-    print(f"asin: fit {in_u(asin_fit):.3g} u, Horner {in_u(asin_eval):.3g} u,"
+    print(f"asin: fit {in_u(asin_fit):.3g} u, evaluation {in_u(asin_eval):.3g} u,"
           f" correction at most {float(asin_share):.4f} of the value")
-    print(f"atan: fit {in_u(atan_fit):.3g} u, Horner {in_u(atan_eval):.3g} u,"
+    print(f"atan: fit {in_u(atan_fit):.3g} u, evaluation {in_u(atan_eval):.3g} u,"
           f" correction at most {float(atan_share):.4f} of the value")
 
     # A = s + s (z P): the products z P and s (z P) and the sum each round
