@@ -17,10 +17,12 @@
 // and that float is the lane's answer. Where they do not (a midpoint
 // between two floats lies in the interval: about one lane in a million),
 // and where a lane's value is out of the reduction's reach (NaN, an
-// argument of atan2 of zero, either sign), the lane takes the library.
+// argument of atan2 of zero, either sign, or both subnormal), the lane
+// takes the library.
 
 #include <bit>
 #include <cstddef>
+#include <limits>
 
 #include "core/RoundedMaths.h"
 
@@ -161,8 +163,11 @@ inline vfloat laneAtan2(vfloat y, vfloat x, unsigned wanted, unsigned& fromLibra
                                    highHalf(sign), highHalf(ySign));
     unsigned unsure;
     const vfloat r = roundSurely(low, high, unsure);
-    // Zeros (whose signs pick the answer) and NaN fail these.
-    const unsigned reached = ((zero < ay) & (zero < ax)).bits();
+    // Zeros (whose signs pick the answer) and NaN fail these, and so do
+    // lanes whose larger argument is subnormal, where tan(pi/8) b rounds too
+    // coarsely to pick the octant's reduction.
+    const vmask normal = vfloat::broadcast(std::numeric_limits<float>::min()) <= b;
+    const unsigned reached = ((zero < ay) & (zero < ax) & normal).bits();
     unsure = (unsure | ~reached) & wanted;
     if (unsure == 0) return r;
     alignas(64) float yIn[lanes], xIn[lanes], out[lanes];

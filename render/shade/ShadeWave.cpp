@@ -2,6 +2,7 @@
 #include "render/shade/ShadeWave.h"
 
 #include <bit>
+#include <limits>
 
 #include "core/RoundedMaths.h"
 #include "material/Material.h"

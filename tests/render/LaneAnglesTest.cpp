@@ -147,14 +147,20 @@ TEST(LaneAnglesTest, ArcTangentsAreTheLibrarysAllRound) {
             }
         }
     }
+    // Subnormal pairs, whose quotients fall on either side of tan(pi/8).
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = 1; j <= 12; ++j)
+            add(tiny * static_cast<float>(i), -tiny * static_cast<float>(j));
+    }
     // Zeros of both signs against everything, subnormals and NaN.
     const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, tiny, -tiny, smallest, nan};
     for (float a : specials) {
         for (float b : specials) add(a, b);
     }
     const std::size_t fromLibrary = expectArcTangents(y, x);
-    // The zeros and NaN (about 80) and about one in a million of the rest.
-    EXPECT_LT(fromLibrary, 100 + swept / 100000);
+    // The zeros, subnormals and NaN (about 230) and about one in a million
+    // of the rest.
+    EXPECT_LT(fromLibrary, 250 + swept / 100000);
 }
 
 TEST(LaneAnglesTest, ValuesAtAMidpointTakeTheLibrarys) {
