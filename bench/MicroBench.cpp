@@ -9,6 +9,7 @@
 #include "core/RoundedMaths.h"
 #include "material/Material.h"
 #include "render/camera/Camera.h"
+#include "render/camera/FrameCamera.h"
 #include "render/output/PixelRow.h"
 #include "render/output/SurfaceColors.h"
 #include "render/output/ToneTable.h"
@@ -466,6 +467,35 @@ void CameraRay(benchmark::State& state) {
     }
 }
 BENCHMARK(CameraRay);
+
+// A queue of sixteen camera rays aimed in lanes, on each width. Per ray.
+void AimRayLanes(benchmark::State& state, SimdTarget target) {
+    if (skipsMissing(state, simdTargetSupported(target))) return;
+    Camera camera(640, 480);
+    camera.setViewScale(0.5f);
+    camera.setPosition({230, 0, 152, 1});
+    camera.lookAt({0, -128, 112, 1}, {0, 1, -1, 0});
+    FrameCamera frame;
+    frame.copy(camera);
+    const AimRayLanesKernel aim = aimRayLanesKernel(target);
+    // Queues of 64 rows, each its own points.
+    std::vector<std::uint32_t> xs(64 * 16);
+    for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<std::uint32_t>(i * 7 % 641);
+    alignas(64) float x[16], y[16], z[16], w[16];
+    std::uint32_t row = 0;
+    for (auto _ : state) {
+        aim(frame, &xs[(row & 63) * 16], 16, row & 63, {x, y, z, w});
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+        benchmark::DoNotOptimize(z);
+        benchmark::DoNotOptimize(w);
+        ++row;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 16);
+}
+BENCHMARK_CAPTURE(AimRayLanes, sse2_4_lanes, SimdTarget::Sse2);
+BENCHMARK_CAPTURE(AimRayLanes, avx2_8_lanes, SimdTarget::Avx2);
+BENCHMARK_CAPTURE(AimRayLanes, avx512_16_lanes, SimdTarget::Avx512);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "render/shade/PointTracer.h"
 
+#include <algorithm>
+
 #include "render/shade/ShadeWave.h"
 #include "render/shade/Shader.h"
 #include "render/trace/ClosestPacket.h"
@@ -13,6 +15,7 @@ PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
       camera_(camera),
       shader_(shader),
       target_(target),
+      aim_(aimRayLanesKernel(target)),
       closestWave_(closestWaveKernel(target)),
       packetRays_(target == SimdTarget::Avx512 ? 4
                   : target == SimdTarget::Avx2 ? 2
@@ -25,35 +28,35 @@ PointTracer::PointTracer(const FlatScene& scene, FlatScene::Node startMedium,
 }
 
 void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
-    Vector4 directions[PointQueue::capacity];
-    camera_.aimRays(queue_.xs, queue_.size, y, directions);
-    static_assert(PointQueue::capacity <= closestPacketSize);
-    FlatScene::Hit hits[PointQueue::capacity];
+    const std::uint32_t count = queue_.size;
     static_assert(PointQueue::capacity <= waveCapacity);
+    // The rays are aimed, walked and shaded in the lanes themselves.
+    ShadeLanes& lanes = waves_.lanes;
+    aim_(camera_, queue_.xs, count, y, {lanes.dx, lanes.dy, lanes.dz, lanes.dw});
     FamilyBlocks blocks;
     // A queue the packet walk takes in one pass goes through it.
-    if (queue_.size > packetRays_ &&
-        scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
+    if (count > packetRays_ && scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
         // A ray to a lane, every child in turn: fewer steps than the packet
         // walk's four rays to a pass, and the same hits.
-        ShadeLanes& lanes = waves_.lanes;
-        for (std::uint32_t i = 0; i < queue_.size; ++i) {
-            lanes.ox[i] = cameraRay_.origin.x;
-            lanes.oy[i] = cameraRay_.origin.y;
-            lanes.oz[i] = cameraRay_.origin.z;
-            lanes.ow[i] = cameraRay_.origin.w;
-            lanes.dx[i] = directions[i].x;
-            lanes.dy[i] = directions[i].y;
-            lanes.dz[i] = directions[i].z;
-        }
-        closestWave_(scene_, startMedium_, ShadeWave(lanes, 0, (1u << queue_.size) - 1));
-        for (std::uint32_t i = 0; i < queue_.size; ++i)
-            hits[i] = {lanes.node[i], lanes.distance[i]};
+        std::fill_n(lanes.ox, count, cameraRay_.origin.x);
+        std::fill_n(lanes.oy, count, cameraRay_.origin.y);
+        std::fill_n(lanes.oz, count, cameraRay_.origin.z);
+        std::fill_n(lanes.ow, count, cameraRay_.origin.w);
+        closestWave_(scene_, startMedium_, ShadeWave(lanes, 0, (1u << count) - 1));
     } else {
-        scene_.closestHits(startMedium_, cameraRay_, directions, queue_.size, cameraTerms_, hits);
+        static_assert(PointQueue::capacity <= closestPacketSize);
+        Vector4 directions[PointQueue::capacity];
+        FlatScene::Hit hits[PointQueue::capacity];
+        for (std::uint32_t i = 0; i < count; ++i)
+            directions[i] = {lanes.dx[i], lanes.dy[i], lanes.dz[i], lanes.dw[i]};
+        scene_.closestHits(startMedium_, cameraRay_, directions, count, cameraTerms_, hits);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            lanes.node[i] = hits[i].node;
+            lanes.distance[i] = hits[i].distance;
+        }
     }
-    counters_.tracedPoints += queue_.size;
-    shader_.shadeCameraRays(scene_, startMedium_, cameraRay_, cameraTerms_, directions, hits,
-                            queue_.size, lights_, row, queue_.xs, counters_, target_, waves_);
+    counters_.tracedPoints += count;
+    shader_.shadeQueuedRays(scene_, startMedium_, cameraRay_, cameraTerms_, count, lights_, row,
+                            queue_.xs, counters_, target_, waves_);
     queue_.size = 0;
 }

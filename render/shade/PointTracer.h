@@ -17,7 +17,7 @@ class LightTable;
 
 // One thread's tracing of the points a frame's refinement steps leave to
 // trace: gathered a row at a time, their camera rays aimed together, their
-// closest hits found in packets, and each point shaded.
+// closest hits found side by side, and the points shaded in lanes.
 class PointTracer {
 public:
     // From the frame's copies of the scene (with the camera in `startMedium`),
@@ -64,6 +64,7 @@ private:
     const FrameCamera& camera_;
     const Shader& shader_;
     SimdTarget target_;
+    AimRayLanesKernel aim_;
     ClosestWaveKernel closestWave_;
     // The camera rays the packet walk takes to a pass.
     std::uint32_t packetRays_;

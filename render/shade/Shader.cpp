@@ -42,7 +42,7 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
 }
 
 // The reflected ray's light, scaled by kr, into the secondary slot.
-void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
+[[gnu::always_inline]] inline void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
     if (S.object == nullptr) return;
     S.color.scale(kr);
     if (S.secondaryObject == nullptr) {
@@ -58,7 +58,8 @@ void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
 
 // The refracted ray's light into the secondary slot, and its own light with
 // its surface's colour into `color` where it has a secondary of its own.
-void foldRefracted(SampleRecord& sample, Color4& color, const SampleRecord& S, float kt) {
+[[gnu::always_inline]] inline void foldRefracted(SampleRecord& sample, Color4& color,
+                                                 const SampleRecord& S, float kt) {
     if (S.object == nullptr) return;
     if (S.secondaryObject == nullptr) {
         takeAsSecondary(sample, S);
@@ -80,8 +81,9 @@ void foldRefracted(SampleRecord& sample, Color4& color, const SampleRecord& S, f
 // stays, the part across it is scaled by eta; there is no total internal
 // reflection.
 template <class Scene>
-Ray refractedRay(const Scene& scene, typename Scene::Node medium, typename Scene::Node next,
-                 const Ray& ray, const Vector4& P, const Vector4& N, float kt) {
+[[gnu::always_inline]] inline Ray refractedRay(const Scene& scene, typename Scene::Node medium,
+                                               typename Scene::Node next, const Ray& ray,
+                                               const Vector4& P, const Vector4& N, float kt) {
     const Vector4 D = ray.direction;
     const Vector4 F = scale(N, dot3(D, N));
     const float eta = scene.refractiveIndex(medium) / scene.refractiveIndex(next);
@@ -282,6 +284,22 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
                              const FlatScene::Hit* hits, std::uint32_t count,
                              const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
                              RayCounters& counters, SimdTarget target, WaveNodes& waves) const {
+    ShadeLanes& lanes = waves.lanes;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        lanes.dx[i] = directions[i].x;
+        lanes.dy[i] = directions[i].y;
+        lanes.dz[i] = directions[i].z;
+        lanes.dw[i] = directions[i].w;
+        lanes.node[i] = hits[i].node;
+        lanes.distance[i] = hits[i].distance;
+    }
+    shadeQueuedRays(scene, medium, ray, rayTerms, count, lights, row, xs, counters, target, waves);
+}
+
+void Shader::shadeQueuedRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                             const FlatScene::OriginTerms& rayTerms, std::uint32_t count,
+                             const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
+                             RayCounters& counters, SimdTarget target, WaveNodes& waves) const {
     // A camera ray is of depth 1 and weight 1: only a depth limit of 0 stops
     // it before its hit. A lone point (the adaptive steps queue many) gains
     // nothing from lanes.
@@ -290,11 +308,11 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
     ShadeLanes& lanes = waves.lanes;
     std::uint32_t size = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const FlatScene::Hit& hit = hits[i];
+        const FlatScene::Hit hit{lanes.node[i], lanes.distance[i]};
         if (!inLanes || hit.node == FlatScene::none ||
             scene.laneSurface(hit.node) == FlatScene::LaneSurface::Other) {
             Ray one = ray;
-            one.direction = directions[i];
+            one.direction = {lanes.dx[i], lanes.dy[i], lanes.dz[i], lanes.dw[i]};
             shadeCameraRay(scene, medium, one, rayTerms, lights, row[xs[i]], counters, hit, target);
             continue;
         }
@@ -307,12 +325,16 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
         node.parent = WaveNodes::none;
         node.sample = &row[xs[i]];
         node.hasChild[0] = node.hasChild[1] = false;
-        lanes.dx[j] = directions[i].x;
-        lanes.dy[j] = directions[i].y;
-        lanes.dz[j] = directions[i].z;
-        lanes.dw[j] = directions[i].w;
-        lanes.distance[j] = hit.distance;
-        lanes.node[j] = hit.node;
+        // The rays shaded at once leave gaps, closed here: a lane is only
+        // ever moved down, after it was read.
+        if (j != i) {
+            lanes.dx[j] = lanes.dx[i];
+            lanes.dy[j] = lanes.dy[i];
+            lanes.dz[j] = lanes.dz[i];
+            lanes.dw[j] = lanes.dw[i];
+            lanes.distance[j] = hit.distance;
+            lanes.node[j] = hit.node;
+        }
     }
     // What every camera ray shares, a whole run of lanes at once.
     std::fill_n(lanes.ox, size, ray.origin.x);

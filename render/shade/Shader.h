@@ -84,6 +84,12 @@ public:
                          const FlatScene::Hit* hits, std::uint32_t count, const LightTable& lights,
                          SampleRecord* row, const std::uint32_t* xs, RayCounters& counters,
                          SimdTarget target, WaveNodes& waves) const;
+    // The same for camera rays whose directions and closest hits are already
+    // in the first `count` lanes of `waves` (dx to dw, node and distance).
+    void shadeQueuedRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
+                         const FlatScene::OriginTerms& rayTerms, std::uint32_t count,
+                         const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
+                         RayCounters& counters, SimdTarget target, WaveNodes& waves) const;
 
 private:
     enum class RayKind { Camera, Reflected, Refracted };
@@ -120,9 +126,12 @@ private:
     // One ray of a wave sent on from node `from` as its child `childIndex`
     // (0 reflected, 1 refracted): a node of the next wave, or shaded at once
     // where no room is left, or nothing past the depth or weight limits.
-    void sendOn(const FlatScene& scene, FlatScene::Node medium, const Ray& ray, std::uint32_t from,
-                std::uint32_t childIndex, const LightTable& lights, RayCounters& counters,
-                SimdTarget target, WaveNodes& waves, std::uint32_t& size) const;
+    // Inlined where a wave's rays are sent on: it is called for most of them.
+    [[gnu::always_inline]] inline void sendOn(const FlatScene& scene, FlatScene::Node medium,
+                                              const Ray& ray, std::uint32_t from,
+                                              std::uint32_t childIndex, const LightTable& lights,
+                                              RayCounters& counters, SimdTarget target,
+                                              WaveNodes& waves, std::uint32_t& size) const;
     // The closest hits of the rays of nodes begin to end; those that hit
     // nothing or a surface the lanes do not shade are shaded at once and
     // left with no hit.

@@ -64,6 +64,7 @@ void FlatScene::build(const SceneObject& member) {
                             : entry.uniformSurface       ? LaneSurface::UniformSphere
                                                          : LaneSurface::Sphere;
         const SceneObject& o = *entry.object;
+        entry.refractiveIndex = o.refractiveIndex;
         const auto set = [this, node](LaneField field, float value) {
             laneFields_[field * laneFieldStride_ + node] = value;
         };

@@ -76,7 +76,7 @@ public:
     enum class LaneSurface : std::uint8_t { Plane, Sphere, UniformSphere, Other };
     // Kept with the entry: a switch on the kind mispredicts where kinds alternate.
     LaneSurface laneSurface(Node node) const { return entries[node].laneSurface; }
-    float refractiveIndex(Node node) const { return entries[node].object->refractiveIndex; }
+    float refractiveIndex(Node node) const { return entries[node].refractiveIndex; }
 
     // What the lane shader gathers of each entry's own surface, field by
     // field, each field's values by node: its position and size, a plane's
@@ -174,6 +174,9 @@ private:
         bool fixedCoefficients = false;
         ShadingCoefficients coefficients{};
         LaneSurface laneSurface = LaneSurface::Other;
+        // The object's own, kept here: a refracted ray reads two, and the
+        // object is one more load away.
+        float refractiveIndex = 1.0f;
     };
 
     struct Family {

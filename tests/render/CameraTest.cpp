@@ -2,8 +2,15 @@
 
 #include "tests/core/ExpectVector.h"
 
+#include <bit>
+#include <cstring>
+#include <string>
+
 #include "render/camera/Camera.h"
+#include "render/camera/FrameCamera.h"
 #include "render/frame/Renderer.h"
+#include "render/simd/SimdTarget.h"
+#include "tests/render/SimdTargets.h"
 
 namespace {
 
@@ -85,6 +92,45 @@ TEST(Camera, SetUpNormalisesOverFourComponents) {
     camera.setUp({0, 1, 0, 0});
     expectVector(camera.right, {1, 0, 0, 0}, 1e-6f);
     expectVector(camera.up, {0, 1, 0, 0}, 1e-6f);
+}
+
+// The frame's lane aim, at every width, against the camera's own ray through
+// each pixel: the same bits, for queues of every length and odd points,
+// with a turned camera and a sub-pixel offset.
+TEST(FrameCamera, LaneAimIsTheCamerasOwnBitForBit) {
+    Camera camera(641, 479);
+    camera.setPosition({3, -2, -9, 1});
+    camera.lookAt({-1, 0.5f, 4, 1}, {0.1f, 1, 0, 0});
+    camera.setViewScale(0.83f);
+    camera.setSubPixelOffset(0.37f, -0.21f);
+    FrameCamera frame;
+    frame.copy(camera);
+    for (SimdTarget target : supportedSimdTargets()) {
+        const AimRayLanesKernel aim = aimRayLanesKernel(target);
+        for (std::uint32_t count = 1; count <= 16; ++count) {
+            for (std::uint32_t y : {0u, 1u, 238u, 478u}) {
+                std::uint32_t xs[16] = {};
+                for (std::uint32_t i = 0; i < count; ++i) xs[i] = (i * 97 + count * 13 + y) % 642;
+                alignas(64) float x[16], yy[16], z[16], w[16];
+                aim(frame, xs, count, y, {x, yy, z, w});
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    const Vector4 d = camera.rayThroughPixel(xs[i], y).direction;
+                    const std::string where = std::string(simdTargetName(target)) + " count " +
+                                              std::to_string(count) + " point " +
+                                              std::to_string(xs[i]) + "," + std::to_string(y);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(x[i]), std::bit_cast<std::uint32_t>(d.x))
+                        << where;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(yy[i]),
+                              std::bit_cast<std::uint32_t>(d.y))
+                        << where;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(z[i]), std::bit_cast<std::uint32_t>(d.z))
+                        << where;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(w[i]), std::bit_cast<std::uint32_t>(d.w))
+                        << where;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
