@@ -323,6 +323,8 @@ template <int imm>
 inline vfloat8 shuffle(vfloat8 a, vfloat8 b) {
     return {_mm256_shuffle_ps(a.v, b.v, imm)};
 }
+
+// Four doubles: half of the eight lanes.
 struct vdouble4 {
     static constexpr int lanes = 4;
     __m256d v;
@@ -474,6 +476,8 @@ template <int imm>
 inline vfloat16 shuffle(vfloat16 a, vfloat16 b) {
     return {_mm512_maskz_shuffle_ps(everyLane, a.v, b.v, imm)};
 }
+
+// Eight doubles: half of the sixteen lanes.
 inline constexpr __mmask8 everyDouble = 0xff;
 
 struct vdouble8 {
