@@ -1,10 +1,12 @@
 // Per-call cost of the operations every ray goes through, on the demo's room.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "app/FrameChecksum.h"
+#include "core/RoundedMaths.h"
 #include "material/Material.h"
 #include "render/camera/Camera.h"
 #include "render/camera/FrameCamera.h"
@@ -13,6 +15,7 @@
 #include "render/output/ToneTable.h"
 #include "render/refine/RowFill.h"
 #include "render/shade/LightTable.h"
+#include "render/shade/RoundedAngles.h"
 #include "render/shade/ShadeWave.h"
 #include "render/shade/Shader.h"
 #include "render/simd/SimdTarget.h"
@@ -204,6 +207,54 @@ void ShadowPacket(benchmark::State& state, SimdTarget target) {
 BENCHMARK_CAPTURE(ShadowPacket, sse2_4_lanes, SimdTarget::Sse2);
 BENCHMARK_CAPTURE(ShadowPacket, avx2_8_lanes, SimdTarget::Avx2);
 BENCHMARK_CAPTURE(ShadowPacket, avx512_16_lanes, SimdTarget::Avx512);
+
+// A ball's two angles (its texture coordinates' arc cosine and arc tangent)
+// for 1024 normals around it: the library's a point at a time, or the lanes'
+// on each target. Per point.
+struct BallNormals {
+    static constexpr std::size_t count = 1024;
+    std::vector<float> x, y, z;
+    BallNormals() {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double theta = 3.0 * static_cast<double>(i) / count + 0.05;
+            const double phi = 0.37 * static_cast<double>(i);
+            x.push_back(static_cast<float>(std::sin(theta) * std::cos(phi)));
+            y.push_back(static_cast<float>(std::sin(theta) * std::sin(phi)));
+            z.push_back(static_cast<float>(std::cos(theta)));
+        }
+    }
+};
+
+void BallAnglesLibrary(benchmark::State& state) {
+    const BallNormals n;
+    std::vector<float> theta(n.count), phi(n.count);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n.count; ++i) {
+            theta[i] = roundedAcos(n.z[i]);
+            phi[i] = roundedAtan2(n.x[i], n.y[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n.count));
+}
+BENCHMARK(BallAnglesLibrary);
+
+void BallAngles(benchmark::State& state, SimdTarget target) {
+    if (skipsMissing(state, simdTargetSupported(target))) return;
+    const ArcCosinesKernel arcCosines = arcCosinesKernel(target);
+    const ArcTangentsKernel arcTangents = arcTangentsKernel(target);
+    const BallNormals n;
+    std::vector<float> theta(n.count), phi(n.count);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(arcCosines(n.z.data(), n.count, theta.data()));
+        benchmark::DoNotOptimize(arcTangents(n.x.data(), n.y.data(), n.count, phi.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n.count));
+}
+BENCHMARK_CAPTURE(BallAngles, sse2, SimdTarget::Sse2);
+BENCHMARK_CAPTURE(BallAngles, avx2, SimdTarget::Avx2);
+BENCHMARK_CAPTURE(BallAngles, avx512, SimdTarget::Avx512);
 
 // A row of 640 centre points at the finest step, from neighbours that all
 // agree (the common case: most of a frame's points are filled), on each

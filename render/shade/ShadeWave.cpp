@@ -1,8 +1,8 @@
 // Built once per target: see render/simd/KernelBegin.h.
 #include "render/shade/ShadeWave.h"
 
-#include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "core/RoundedMaths.h"
 #include "material/Material.h"
@@ -12,6 +12,8 @@
 #include "scene/World.h"
 
 #include "render/simd/KernelBegin.h"
+
+#include "render/shade/LaneAngles.h"
 #include "render/trace/BlockDistances.h"
 
 namespace KESTONIA_KERNEL_NS {
@@ -139,15 +141,24 @@ void shadeWave(const FlatScene& scene, const LightTable& lights, const ShadeWave
         gather(FlatScene::Transmission, base).storeu(w.transmission + base);
     }
 
-    // A textured ball's coordinates (Sphere::hitAt, in double precision
-    // rounded once), and the coefficients of a material that varies them, a
-    // lane at a time.
-    for (unsigned bits = textured & used; bits != 0; bits &= bits - 1) {
-        const int i = std::countr_zero(bits);
-        const float theta = roundedAcos(std::clamp(w.nz[i], -1.0f, 1.0f));
-        const float phi = roundedAtan2(w.nx[i], w.ny[i]);
-        w.u[i] = phi * 0.15915494f + 0.5f;
-        w.v[i] = theta * 0.31830987f;
+    // A textured ball's coordinates (Sphere::hitAt: the angles in double
+    // precision rounded once, each lane the library's float), then the
+    // coefficients of a material that varies them, a lane at a time.
+    for (std::uint32_t base = 0; base < n; base += lanes) {
+        const unsigned balls = (textured & used) >> base & laneBits;
+        if (balls == 0) continue;
+        unsigned fromLibrary = 0;
+        // std::clamp's: NaN stays (maxps and minps give their second operand).
+        const vfloat nz =
+            min(vfloat::broadcast(1.0f), max(vfloat::broadcast(-1.0f), vfloat::loadu(w.nz + base)));
+        const vfloat theta = laneAcos(nz, balls, fromLibrary);
+        const vfloat phi =
+            laneAtan2(vfloat::loadu(w.nx + base), vfloat::loadu(w.ny + base), balls, fromLibrary);
+        const vmask ball = vmask::fromBits(balls);
+        const vfloat u = phi * vfloat::broadcast(0.15915494f) + vfloat::broadcast(0.5f);
+        const vfloat v = theta * vfloat::broadcast(0.31830987f);
+        select(ball, u, vfloat::loadu(w.u + base)).storeu(w.u + base);
+        select(ball, v, vfloat::loadu(w.v + base)).storeu(w.v + base);
     }
     for (unsigned bits = varying & used; bits != 0; bits &= bits - 1) {
         const int i = std::countr_zero(bits);

@@ -6,6 +6,10 @@
 // is one IEEE operation per lane, so a kernel gives the same bits at every
 // width. Included only through KernelBegin.h, inside a target's namespace.
 //
+// vdouble holds half a vfloat's lanes in double precision (lowHalf,
+// highHalf, and roundToFloat back), for the few values worked out in double
+// and rounded once, as the scalar code does.
+//
 // "Quarters": the kernels walk a ray per four lanes, so a width of N holds
 // N / 4 rays; repeat4 gives every quarter the same four values, quarters a
 // value of each ray across its four lanes.
@@ -193,6 +197,27 @@ inline vfloat4 shuffle(vfloat4 a, vfloat4 b) {
     return {_mm_shuffle_ps(a.v, b.v, imm)};
 }
 
+// Two doubles: half of the four lanes.
+struct vdouble2 {
+    static constexpr int lanes = 2;
+    __m128d v;
+
+    static vdouble2 broadcast(double x) { return {_mm_set1_pd(x)}; }
+    vdouble2 operator+(vdouble2 o) const { return {_mm_add_pd(v, o.v)}; }
+    vdouble2 operator-(vdouble2 o) const { return {_mm_sub_pd(v, o.v)}; }
+    vdouble2 operator*(vdouble2 o) const { return {_mm_mul_pd(v, o.v)}; }
+    vdouble2 operator/(vdouble2 o) const { return {_mm_div_pd(v, o.v)}; }
+};
+
+inline vdouble2 sqrt(vdouble2 a) { return {_mm_sqrt_pd(a.v)}; }
+// The first and the last two lanes, exactly; and both halves rounded to
+// float, to nearest, low half first.
+inline vdouble2 lowHalf(vfloat4 a) { return {_mm_cvtps_pd(a.v)}; }
+inline vdouble2 highHalf(vfloat4 a) { return {_mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))}; }
+inline vfloat4 roundToFloat(vdouble2 low, vdouble2 high) {
+    return {_mm_movelh_ps(_mm_cvtpd_ps(low.v), _mm_cvtpd_ps(high.v))};
+}
+
 #if KESTONIA_KERNEL_TARGET >= 1
 // ---------------------------------------------------------------- 8 lanes
 struct vmask8 {
@@ -319,6 +344,25 @@ inline vfloat8 unpackHigh(vfloat8 a, vfloat8 b) { return {_mm256_unpackhi_ps(a.v
 template <int imm>
 inline vfloat8 shuffle(vfloat8 a, vfloat8 b) {
     return {_mm256_shuffle_ps(a.v, b.v, imm)};
+}
+
+// Four doubles: half of the eight lanes.
+struct vdouble4 {
+    static constexpr int lanes = 4;
+    __m256d v;
+
+    static vdouble4 broadcast(double x) { return {_mm256_set1_pd(x)}; }
+    vdouble4 operator+(vdouble4 o) const { return {_mm256_add_pd(v, o.v)}; }
+    vdouble4 operator-(vdouble4 o) const { return {_mm256_sub_pd(v, o.v)}; }
+    vdouble4 operator*(vdouble4 o) const { return {_mm256_mul_pd(v, o.v)}; }
+    vdouble4 operator/(vdouble4 o) const { return {_mm256_div_pd(v, o.v)}; }
+};
+
+inline vdouble4 sqrt(vdouble4 a) { return {_mm256_sqrt_pd(a.v)}; }
+inline vdouble4 lowHalf(vfloat8 a) { return {_mm256_cvtps_pd(_mm256_castps256_ps128(a.v))}; }
+inline vdouble4 highHalf(vfloat8 a) { return {_mm256_cvtps_pd(_mm256_extractf128_ps(a.v, 1))}; }
+inline vfloat8 roundToFloat(vdouble4 low, vdouble4 high) {
+    return {_mm256_set_m128(_mm256_cvtpd_ps(high.v), _mm256_cvtpd_ps(low.v))};
 }
 #endif
 
@@ -455,15 +499,47 @@ template <int imm>
 inline vfloat16 shuffle(vfloat16 a, vfloat16 b) {
     return {_mm512_maskz_shuffle_ps(everyLane, a.v, b.v, imm)};
 }
+
+// Eight doubles: half of the sixteen lanes.
+inline constexpr __mmask8 everyDouble = 0xff;
+
+struct vdouble8 {
+    static constexpr int lanes = 8;
+    __m512d v;
+
+    static vdouble8 broadcast(double x) { return {_mm512_set1_pd(x)}; }
+    vdouble8 operator+(vdouble8 o) const { return {_mm512_add_pd(v, o.v)}; }
+    vdouble8 operator-(vdouble8 o) const { return {_mm512_sub_pd(v, o.v)}; }
+    vdouble8 operator*(vdouble8 o) const { return {_mm512_mul_pd(v, o.v)}; }
+    vdouble8 operator/(vdouble8 o) const { return {_mm512_div_pd(v, o.v)}; }
+};
+
+inline vdouble8 sqrt(vdouble8 a) { return {_mm512_maskz_sqrt_pd(everyDouble, a.v)}; }
+inline vdouble8 lowHalf(vfloat16 a) {
+    return {_mm512_maskz_cvtps_pd(everyDouble, _mm512_castps512_ps256(a.v))};
+}
+inline vdouble8 highHalf(vfloat16 a) {
+    const __m256d high = _mm512_maskz_extractf64x4_pd(everyDouble, _mm512_castps_pd(a.v), 1);
+    return {_mm512_maskz_cvtps_pd(everyDouble, _mm256_castpd_ps(high))};
+}
+inline vfloat16 roundToFloat(vdouble8 low, vdouble8 high) {
+    const __m256d l = _mm256_castps_pd(_mm512_maskz_cvtpd_ps(everyDouble, low.v));
+    const __m256d h = _mm256_castps_pd(_mm512_maskz_cvtpd_ps(everyDouble, high.v));
+    const __m512d both = _mm512_maskz_broadcast_f64x4(everyDouble, l);
+    return {_mm512_castpd_ps(_mm512_mask_insertf64x4(both, everyDouble, both, h, 1))};
+}
 #endif
 
 // The target's own width.
 #if KESTONIA_KERNEL_LANES == 4
 using vfloat = vfloat4;
+using vdouble = vdouble2;
 #elif KESTONIA_KERNEL_LANES == 8
 using vfloat = vfloat8;
+using vdouble = vdouble4;
 #else
 using vfloat = vfloat16;
+using vdouble = vdouble8;
 #endif
 using vmask = vfloat::mask;
 using vint = vfloat::integers;
