@@ -39,8 +39,8 @@ inline Quad<V> transposed(const SampleRecord* s, std::uint32_t offset) {
     const V b = V::loadQuads(p + recordFloats, stride);
     const V c = V::loadQuads(p + 2 * recordFloats, stride);
     const V d = V::loadQuads(p + 3 * recordFloats, stride);
-    const V ab01 = allLanes(unpackLow(a, b)), ab23 = allLanes(unpackHigh(a, b));
-    const V cd01 = allLanes(unpackLow(c, d)), cd23 = allLanes(unpackHigh(c, d));
+    const V ab01 = keepAllLanes(unpackLow(a, b)), ab23 = keepAllLanes(unpackHigh(a, b));
+    const V cd01 = keepAllLanes(unpackLow(c, d)), cd23 = keepAllLanes(unpackHigh(c, d));
     return {{shuffle<0x44>(ab01, cd01), shuffle<0xee>(ab01, cd01), shuffle<0x44>(ab23, cd23),
              shuffle<0xee>(ab23, cd23)}};
 }

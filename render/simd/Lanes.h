@@ -181,7 +181,7 @@ inline vmask4 sameBits(vfloat4 a, vfloat4 b) {
 // answer are read, WebAssembly's compiler narrows it to a byte pattern with
 // the others zero, which the browser cannot match to one instruction and
 // so builds of two byte shuffles and their tables; natively nothing.
-inline vfloat4 allLanes(vfloat4 a) {
+inline vfloat4 keepAllLanes(vfloat4 a) {
 #ifdef __EMSCRIPTEN__
     __asm__("" : "+r"(a.v));
 #endif
@@ -338,7 +338,7 @@ inline vmask8 sameBits(vfloat8 a, vfloat8 b) {
         _mm256_cmpeq_epi32(_mm256_castps_si256(a.v), _mm256_castps_si256(b.v)))};
 }
 inline __m128 lowFour(vfloat8 a) { return _mm256_castps256_ps128(a.v); }
-inline vfloat8 allLanes(vfloat8 a) { return a; }
+inline vfloat8 keepAllLanes(vfloat8 a) { return a; }
 inline vfloat8 unpackLow(vfloat8 a, vfloat8 b) { return {_mm256_unpacklo_ps(a.v, b.v)}; }
 inline vfloat8 unpackHigh(vfloat8 a, vfloat8 b) { return {_mm256_unpackhi_ps(a.v, b.v)}; }
 template <int imm>
@@ -488,7 +488,7 @@ inline vmask16 sameBits(vfloat16 a, vfloat16 b) {
     return {_mm512_cmpeq_epi32_mask(_mm512_castps_si512(a.v), _mm512_castps_si512(b.v))};
 }
 inline __m128 lowFour(vfloat16 a) { return _mm512_maskz_extractf32x4_ps(0xf, a.v, 0); }
-inline vfloat16 allLanes(vfloat16 a) { return a; }
+inline vfloat16 keepAllLanes(vfloat16 a) { return a; }
 inline vfloat16 unpackLow(vfloat16 a, vfloat16 b) {
     return {_mm512_maskz_unpacklo_ps(everyLane, a.v, b.v)};
 }
