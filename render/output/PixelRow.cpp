@@ -72,32 +72,14 @@ inline V byteChannel(typename V::integers bytes) {
            V::broadcast(byteToChannel);
 }
 
-// The truncation of a product that is then taken below a texture's masks
-// (which are below 2^31).
-template <class V>
-inline typename V::integers maskedTruncation(V a) {
-    return a.truncate();
-}
-#ifdef __EMSCRIPTEN__
-// Only the bits below the masks are read, so a lane out of range need only
-// give 0 there, as x86's 0x80000000 does: WebAssembly's saturating
-// conversion gives that below the range and for NaN, and the lanes from
-// 2^31 up are cleared, an operation fewer than putting 0x80000000 in.
-template <>
-inline vint4 maskedTruncation(vfloat4 a) {
-    const v128_t below = wasm_f32x4_lt((v128_t)a.v, wasm_f32x4_splat(2147483648.0f));
-    return {(__m128i)wasm_v128_and(wasm_i32x4_trunc_sat_f32x4((v128_t)a.v), below)};
-}
-#endif
-
 // TexelLookup::lanes for a group's coordinates: per lane the scalar lookup's
 // product, truncation, masks and index, and its texel's bytes x
 // byteToChannel.
 template <class V>
 inline Channels<V> texels(const TexelLookup& t, V u, V v) {
     using I = typename V::integers;
-    const I x = maskedTruncation(u * V::broadcast(t.scaleU));
-    const I y = maskedTruncation(v * V::broadcast(t.scaleV));
+    const I x = (u * V::broadcast(t.scaleU)).truncate();
+    const I y = (v * V::broadcast(t.scaleV)).truncate();
     const I index =
         (y & I::broadcast(t.maskV)) * I::broadcast(t.pitch) + (x & I::broadcast(t.maskU));
     const I b = I::gather(t.packedTexels, index);
