@@ -516,7 +516,9 @@ struct vdouble8 {
 
 inline vdouble8 sqrt(vdouble8 a) { return {_mm512_maskz_sqrt_pd(everyDouble, a.v)}; }
 inline vdouble8 lowHalf(vfloat16 a) {
-    return {_mm512_maskz_cvtps_pd(everyDouble, _mm512_castps512_ps256(a.v))};
+    // Not the cast, whose GCC form extracts into an undefined register.
+    const __m256d low = _mm512_maskz_extractf64x4_pd(everyDouble, _mm512_castps_pd(a.v), 0);
+    return {_mm512_maskz_cvtps_pd(everyDouble, _mm256_castpd_ps(low))};
 }
 inline vdouble8 highHalf(vfloat16 a) {
     const __m256d high = _mm512_maskz_extractf64x4_pd(everyDouble, _mm512_castps_pd(a.v), 1);
