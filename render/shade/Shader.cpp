@@ -25,9 +25,9 @@ void setRgb(Color4& target, float r, float g, float b) {
 }
 
 // A secondary result without a secondary of its own takes the slot whole: its
-// light, its object and where it was hit.
-void takeAsSecondary(SampleRecord& sample, const SampleRecord& S) {
-    setRgb(sample.secondaryColor, S.color.r, S.color.g, S.color.b);
+// light (as given), its object and where it was hit.
+void takeAsSecondary(SampleRecord& sample, const SampleRecord& S, const Color4& light) {
+    setRgb(sample.secondaryColor, light.r, light.g, light.b);
     sample.secondaryObject = S.object;
     sample.secondaryU = S.u;
     sample.secondaryV = S.v;
@@ -42,16 +42,18 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
 }
 
 // The reflected ray's light, scaled by kr, into the secondary slot.
-[[gnu::always_inline]] inline void foldReflected(SampleRecord& sample, SampleRecord S, float kr) {
+[[gnu::always_inline]] inline void foldReflected(SampleRecord& sample, const SampleRecord& S,
+                                                 float kr) {
     if (S.object == nullptr) return;
-    S.color.scale(kr);
+    Color4 light = S.color;
+    light.scale(kr);
     if (S.secondaryObject == nullptr) {
-        takeAsSecondary(sample, S);
+        takeAsSecondary(sample, S, light);
     } else {
         // One slot is left for two surfaces: fold them as a product.
         const Color4 t = S.object->material->getColor(S.u, S.v);
-        setRgb(sample.secondaryColor, S.color.r * t.r * S.secondaryColor.r,
-               S.color.g * t.g * S.secondaryColor.g, S.color.b * t.b * S.secondaryColor.b);
+        setRgb(sample.secondaryColor, light.r * t.r * S.secondaryColor.r,
+               light.g * t.g * S.secondaryColor.g, light.b * t.b * S.secondaryColor.b);
         takeSecondaryObjectOf(sample, S);
     }
 }
@@ -62,7 +64,7 @@ void takeSecondaryObjectOf(SampleRecord& sample, const SampleRecord& S) {
                                                  const SampleRecord& S, float kt) {
     if (S.object == nullptr) return;
     if (S.secondaryObject == nullptr) {
-        takeAsSecondary(sample, S);
+        takeAsSecondary(sample, S, S.color);
     } else {
         // S's own light, textured by S's object, moves into color so that its
         // secondary light can keep its own object.
