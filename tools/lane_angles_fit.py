@@ -2,7 +2,7 @@
 """The polynomials of render/shade/LaneAngles.h and the error bound that
 decides where a lane takes the C library's arc cosine or arc tangent instead.
 
-    python3 tools/lane_angles_fit.py     (needs only mpmath)
+    python3 tools/lane_angles_fit.py     (needs only mpmath: Debian's python3-mpmath)
 
 prints the coefficients (Chebyshev interpolation of the corrections, rounded
 to double) and, for every branch of the two reductions, a bound on the lane
