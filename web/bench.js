@@ -7,10 +7,11 @@
 // table, e.g. SIZES=640x480 THREADS=1.
 'use strict';
 
-const {spawn, spawnSync} = require('node:child_process');
+const {spawnSync} = require('node:child_process');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
+const {startServer} = require('./local-server');
 
 const [native, data, web, framesText = '300', roundsText = '3'] = process.argv.slice(2);
 const frames = Number(framesText);
@@ -41,23 +42,9 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-function startServer(extra) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(__dirname, 'serve.py'), '--directory', web, '--port', '0', ...extra],
-                         {stdio: ['ignore', 'pipe', 'inherit']});
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /at (http:\/\/[^ ]+\/)/.exec(text);
-      if (found) resolve({url: found[1], process: server});
-    });
-    server.on('exit', (code) => reject(new Error('server ended with ' + code)));
-  });
-}
-
 (async () => {
-  const isolated = await startServer([]);
-  const plain = await startServer(['--no-isolation']);
+  const isolated = await startServer(web);
+  const plain = await startServer(web, ['--no-isolation']);
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   // Wide enough that every size is shown one to one, with the program's
   // text at its own size.

@@ -4,9 +4,8 @@
 //   node web/profile.js WEB_BUILD [FRAMES] [SIZE]
 'use strict';
 
-const {spawn} = require('node:child_process');
-const path = require('node:path');
 const puppeteer = require('puppeteer-core');
+const {startServer} = require('./local-server');
 
 const [web, framesText = '1000', size = '640x480'] = process.argv.slice(2);
 const frames = Number(framesText);
@@ -18,22 +17,8 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // The rows printed.
 const shown = 30;
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(__dirname, 'serve.py'), '--directory', web, '--port', '0',
-                                     '--no-isolation'], {stdio: ['ignore', 'pipe', 'inherit']});
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /at (http:\/\/[^ ]+\/)/.exec(text);
-      if (found) resolve({url: found[1], process: server});
-    });
-    server.on('exit', (code) => reject(new Error('server ended with ' + code)));
-  });
-}
-
 (async () => {
-  const server = await startServer();
+  const server = await startServer(web, ['--no-isolation']);
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
                                           defaultViewport: {width: 2400, height: 1500}});
