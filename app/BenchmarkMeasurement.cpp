@@ -37,7 +37,7 @@ struct Stage {
     std::size_t pixelCount;
 };
 
-// One pass from the flight's start; a measured one (`into`) times its frames
+// One pass from the flight's start; a timed one (`into`) times its frames
 // and adds each picture, as rendered, to its checksum.
 struct Pass {
     explicit Pass(RepetitionTimes* into) : into(into), start(Steady::now()), last(start) {}

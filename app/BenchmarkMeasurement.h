@@ -20,7 +20,7 @@ struct BenchmarkSettings {
     std::uint32_t textScale = 1;
 };
 
-// What one repetition measured: every frame's wall time from the frame shown
+// What one repetition records: every frame's wall time from the frame shown
 // before (the first from the repetition's start) and its render step's, in
 // seconds, the rays its frames cast and the checksum of its pictures.
 struct RepetitionTimes {

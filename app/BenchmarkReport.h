@@ -8,7 +8,7 @@
 #include "app/BuildInfo.h"
 #include "app/MachineInfo.h"
 
-// Everything a benchmark invocation measured: one run, or one per target or
+// Everything a benchmark invocation records: one run, or one per target or
 // thread count of a sweep, all of the same workload.
 struct BenchmarkReport {
     std::string sweep;  // "none", "simd" or "threads"

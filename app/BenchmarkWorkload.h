@@ -9,21 +9,21 @@
 // A fixed piece of work for the benchmark: the demo's flight on the
 // fixed-step clock from a fixed start, drawn offscreen. The first frames warm
 // the caches, the threads and the processor's clock and are not counted;
-// then the measured frames are drawn `repetitions` times, each time from the
+// then the timed frames are drawn `repetitions` times, each time from the
 // start, so that every repetition draws the same pictures.
 struct BenchmarkWorkload {
     std::string name;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t warmUpFrames = 0;
-    std::uint32_t frames = 0;  // measured, in each repetition
+    std::uint32_t frames = 0;  // timed, in each repetition
     std::uint32_t repetitions = 0;
     double startTime = 0.0;  // the fixed clock's first reading, seconds
     double timeStep = 0.0;   // seconds per frame
     bool traceAll = false;
     // Not one of the named workloads: its size was given (--size).
     bool custom = false;
-    // The checksum of the measured frames as this program draws them; none
+    // The checksum of the timed frames as this program draws them; none
     // for a custom workload.
     std::optional<std::uint64_t> expectedChecksum;
 };
