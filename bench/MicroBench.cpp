@@ -455,11 +455,17 @@ BENCHMARK_CAPTURE(PixelRow, avx2_8_lanes, SimdTarget::Avx2, false);
 BENCHMARK_CAPTURE(PixelRow, avx512_16_lanes, SimdTarget::Avx512, false);
 BENCHMARK_CAPTURE(PixelRow, avx512_16_lanes_byte_lookups, SimdTarget::Avx512, true);
 
-void CameraRay(benchmark::State& state) {
+// The demo's camera at one place of its flight, looking down at the balls.
+Camera flightCamera() {
     Camera camera(640, 480);
     camera.setViewScale(0.5f);
     camera.setPosition({230, 0, 152, 1});
     camera.lookAt({0, -128, 112, 1}, {0, 1, -1, 0});
+    return camera;
+}
+
+void CameraRay(benchmark::State& state) {
+    const Camera camera = flightCamera();
     std::uint32_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(camera.rayThroughPixel(i % 641, (i / 641) % 481));
@@ -471,12 +477,8 @@ BENCHMARK(CameraRay);
 // A queue of sixteen camera rays aimed in lanes, on each width. Per ray.
 void AimRayLanes(benchmark::State& state, SimdTarget target) {
     if (skipsMissing(state, simdTargetSupported(target))) return;
-    Camera camera(640, 480);
-    camera.setViewScale(0.5f);
-    camera.setPosition({230, 0, 152, 1});
-    camera.lookAt({0, -128, 112, 1}, {0, 1, -1, 0});
     FrameCamera frame;
-    frame.copy(camera);
+    frame.copy(flightCamera());
     const AimRayLanesKernel aim = aimRayLanesKernel(target);
     // Queues of 64 rows, each its own points.
     std::vector<std::uint32_t> xs(64 * 16);

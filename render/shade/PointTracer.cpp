@@ -33,15 +33,16 @@ void PointTracer::traceQueued(std::uint32_t y, SampleRecord* row) {
     // The rays are aimed, walked and shaded in the lanes themselves.
     ShadeLanes& lanes = waves_.lanes;
     aim_(camera_, queue_.xs, count, y, {lanes.dx, lanes.dy, lanes.dz, lanes.dw});
+    // Every camera ray leaves the camera: the walk and the shader read it so.
+    std::fill_n(lanes.ox, count, cameraRay_.origin.x);
+    std::fill_n(lanes.oy, count, cameraRay_.origin.y);
+    std::fill_n(lanes.oz, count, cameraRay_.origin.z);
+    std::fill_n(lanes.ow, count, cameraRay_.origin.w);
     FamilyBlocks blocks;
     // A queue the packet walk takes in one pass goes through it.
     if (count > packetRays_ && scene_.laneWalkedWorld(startMedium_, maxWalkedChildren, blocks)) {
         // A ray to a lane, every child in turn: fewer steps than the packet
         // walk's four rays to a pass, and the same hits.
-        std::fill_n(lanes.ox, count, cameraRay_.origin.x);
-        std::fill_n(lanes.oy, count, cameraRay_.origin.y);
-        std::fill_n(lanes.oz, count, cameraRay_.origin.z);
-        std::fill_n(lanes.ow, count, cameraRay_.origin.w);
         closestWave_(scene_, startMedium_, ShadeWave(lanes, 0, (1u << count) - 1));
     } else {
         static_assert(PointQueue::capacity <= closestPacketSize);

@@ -287,6 +287,10 @@ void Shader::shadeCameraRays(const FlatScene& scene, FlatScene::Node medium, con
                              const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
                              RayCounters& counters, SimdTarget target, WaveNodes& waves) const {
     ShadeLanes& lanes = waves.lanes;
+    std::fill_n(lanes.ox, count, ray.origin.x);
+    std::fill_n(lanes.oy, count, ray.origin.y);
+    std::fill_n(lanes.oz, count, ray.origin.z);
+    std::fill_n(lanes.ow, count, ray.origin.w);
     for (std::uint32_t i = 0; i < count; ++i) {
         lanes.dx[i] = directions[i].x;
         lanes.dy[i] = directions[i].y;
@@ -338,11 +342,7 @@ void Shader::shadeQueuedRays(const FlatScene& scene, FlatScene::Node medium, con
             lanes.node[j] = hit.node;
         }
     }
-    // What every camera ray shares, a whole run of lanes at once.
-    std::fill_n(lanes.ox, size, ray.origin.x);
-    std::fill_n(lanes.oy, size, ray.origin.y);
-    std::fill_n(lanes.oz, size, ray.origin.z);
-    std::fill_n(lanes.ow, size, ray.origin.w);
+    // The medium every camera ray starts in, a whole run of lanes at once.
     std::fill_n(lanes.medium, size, medium);
     const ShadeWaveKernel kernel = shadeWaveKernel(target);
     // Wave by wave: each shaded up to its own light in place, then its

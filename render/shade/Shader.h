@@ -84,8 +84,9 @@ public:
                          const FlatScene::Hit* hits, std::uint32_t count, const LightTable& lights,
                          SampleRecord* row, const std::uint32_t* xs, RayCounters& counters,
                          SimdTarget target, WaveNodes& waves) const;
-    // The same for camera rays whose directions and closest hits are already
-    // in the first `count` lanes of `waves` (dx to dw, node and distance).
+    // The same for camera rays whose origins, directions and closest hits are
+    // already in the first `count` lanes of `waves` (ox to ow, dx to dw, node
+    // and distance).
     void shadeQueuedRays(const FlatScene& scene, FlatScene::Node medium, const Ray& ray,
                          const FlatScene::OriginTerms& rayTerms, std::uint32_t count,
                          const LightTable& lights, SampleRecord* row, const std::uint32_t* xs,
