@@ -329,9 +329,12 @@ template <unsigned bits>
 inline vfloat8 productWhere(vfloat8 a, vfloat8 b, vfloat8 rest) {
     return blend<bits>(a * b, rest);
 }
+// A masked store, which reads nothing: blending with the lanes loaded from p
+// made every store wait on that load, and a target not yet in the cache
+// held the whole fill up.
 template <unsigned bits>
 inline void storeWhere(vfloat8 a, float* p) {
-    _mm256_store_ps(p, blend<bits>(a, vfloat8::load(p)).v);
+    _mm256_maskstore_ps(p, _mm256_castps_si256(vmask8::fromBits(bits).m), a.v);
 }
 inline vmask8 sameBits(vfloat8 a, vfloat8 b) {
     return {_mm256_castsi256_ps(
