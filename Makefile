@@ -78,7 +78,9 @@ soak: build
 # ratios beside the table and the instructions per frame of both; PAIRS and
 # TURNS set how many one-thread runs measure the ratios again, at once on two
 # cores and taking turns on one. A second table traces every pixel
-# (--trace-all); TRACE_ALL=0 leaves it out.
+# (--trace-all); TRACE_ALL=0 leaves it out. SIMD=sse2|avx2|avx512 holds both
+# programs to that target (--simd), e.g. an AVX2 processor's figures on an
+# AVX-512 one.
 bench: build
 	JOBS=$(JOBS) bash bench/frame_bench.sh $(BUILD)/kestonia $(BUILD)/data $(BUILD)/bench
 

@@ -28,6 +28,10 @@
 # baseline's, written to frame_bench_trace_all.csv (TRACE_ALL=0 leaves it
 # out).
 #
+# SIMD=<target> (auto, sse2, avx2 or avx512) holds every run of both programs
+# to that target's vector instructions (--simd), so that a narrower
+# processor's figures can be taken on a wider one; the closing lines name it.
+#
 # FRAMES (default 300) sets the frames of each configuration, run in ROUNDS
 # (default 3) rounds that take turns: on a shared machine whose speed drifts
 # over minutes, each ratio then compares runs made close together, and each
@@ -64,11 +68,31 @@ if ! [[ $turns =~ ^[0-9]+$ ]]; then
     echo "frame_bench: TURNS must be a whole number, got '$turns'" >&2
     exit 2
 fi
+simd=${SIMD:-}
+simdArgs=()
+heldTo=""
+if [[ -n $simd ]]; then
+    if ! [[ $simd =~ ^(auto|sse2|avx2|avx512)$ ]]; then
+        echo "frame_bench: SIMD must be auto, sse2, avx2 or avx512, got '$simd'" >&2
+        exit 2
+    fi
+    simdArgs=(--simd "$simd")
+    heldTo=" (held to $simd)"
+fi
 baselineBuild=""
 if [[ -n ${BASELINE:-} ]]; then
     baselineBuild=$(bash "$(dirname "$0")/build_baseline.sh" "$BASELINE" "${JOBS:-$(nproc)}")
     baselineProgram=$baselineBuild/kestonia
     baselineData=$baselineBuild/data
+fi
+
+# A program refuses a target its processor lacks, in a line of its own,
+# before a round is run.
+if [[ -n $simd ]]; then
+    for checked in "$program:$data" ${baselineBuild:+"$baselineProgram:$baselineData"}; do
+        "${checked%%:*}" --headless --frames 1 --size 64x48 --data "${checked#*:}" \
+            "${simdArgs[@]}" >/dev/null || exit 2
+    done
 fi
 
 mkdir -p "$out"
@@ -89,7 +113,7 @@ thread_counts+=("$cores")
 modeArgs=()
 run() {
     "${3:-$program}" --headless --frames "$perRound" --time-step "$step" --size "$1" \
-        --threads "$2" --data "${4:-$data}" --stats "${modeArgs[@]}" 2>/dev/null
+        --threads "$2" --data "${4:-$data}" --stats "${simdArgs[@]}" "${modeArgs[@]}" 2>/dev/null
 }
 # The frame and render medians of a summary line.
 frameMedian() { sed -n 's/.*frame time median \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
@@ -125,7 +149,7 @@ pinned() { if command -v taskset >/dev/null; then taskset -c "$@"; else shift; "
 # alone; its summary line.
 pinnedRound() {
     pinned "$1" "$3" --headless --frames "$perRound" --time-step "$step" --size "$2" \
-        --threads 1 --data "$4" --stats 2>/dev/null
+        --threads 1 --data "$4" --stats "${simdArgs[@]}" 2>/dev/null
 }
 together=$(mktemp -d)
 trap 'rm -rf "$together"' EXIT
@@ -273,7 +297,7 @@ if ((unsound)); then
 fi
 if [[ -n $baselineBuild ]]; then
     for size in "${sizes[@]}"; do
-        echo "$size, one thread: the render step takes ${renderRatio[$size]} of the baseline's time"
+        echo "$size, one thread$heldTo: the render step takes ${renderRatio[$size]} of the baseline's time"
     done
 fi
 
@@ -321,7 +345,7 @@ if [[ ${TRACE_ALL:-1} != 0 ]]; then
     modeArgs=()
     if [[ -n $baselineBuild ]]; then
         for size in "${sizes[@]}"; do
-            echo "$size, one thread, --trace-all: the render step takes ${traceRatio[$size]} of" \
+            echo "$size, one thread$heldTo, --trace-all: the render step takes ${traceRatio[$size]} of" \
                 "the baseline's time (adaptive: ${renderRatio[$size]})"
         done
     fi
@@ -367,7 +391,7 @@ if [[ -n $baselineBuild && $pairs -gt 0 && $cores -ge 2 ]]; then
         median=$(medianTo 3 "${couples[@]}")
         range=$(printf '%s\n' "${couples[@]}" | sort -g | sed -n '1p;$p' | paste -sd' ')
         echo "$size,$pairs,${ratios[*]},${couples[*]},$median" >>"$pairsCsv"
-        echo "$size, one thread, both at once on two cores ($pairs pairs, each two on both" \
+        echo "$size, one thread$heldTo, both at once on two cores ($pairs pairs, each two on both" \
             "orders of the cores): the render step takes $median of the baseline's time" \
             "(the two-pair means from ${range/ / to })"
     done
@@ -405,7 +429,7 @@ if [[ -n $baselineBuild && $turns -gt 0 ]]; then
         best=$(awk -v a="$mineBest" -v b="$theirsBest" 'BEGIN { printf "%.3f", a / b }')
         quartile=$(awk -v a="$mineQuartile" -v b="$theirsQuartile" 'BEGIN { printf "%.3f", a / b }')
         echo "$size,$turns,${mineTimes[*]},${theirsTimes[*]},$best,$quartile" >>"$turnsCsv"
-        echo "$size, one thread, taking turns on one core ($turns runs each): the render step" \
+        echo "$size, one thread$heldTo, taking turns on one core ($turns runs each): the render step" \
             "takes $best of the baseline's time in the best runs, $quartile in the lower quartiles"
     done
 fi
@@ -422,12 +446,17 @@ if [[ -n $baselineBuild && $callgrindFrames -gt 0 ]] && command -v valgrind >/de
     instructionsCsv="$out/frame_bench_instructions.csv"
     echo "size,frames,instructions_per_frame,baseline_instructions_per_frame,ratio" >"$instructionsCsv"
     cgStep=$(awk -v n="$callgrindFrames" 'BEGIN { printf "%.6f", 2 * 3.14159265 / 0.1 / n }')
+    # Valgrind offers AVX2 at most, which the programs then take: only SSE2
+    # is asked for by name.
+    cgSimdArgs=()
+    [[ $simd == sse2 ]] && cgSimdArgs=(--simd sse2)
     # `instructions program data size`: the render step's instructions per frame.
     instructions() {
         local file=$together/callgrind.out
         valgrind --tool=callgrind --callgrind-out-file="$file" --collect-atstart=no \
             "--toggle-collect=Renderer::renderShare(*)" "$1" --headless --frames "$callgrindFrames" \
-            --time-step "$cgStep" --size "$3" --threads 1 --data "$2" >/dev/null 2>&1 ||
+            --time-step "$cgStep" --size "$3" --threads 1 --data "$2" "${cgSimdArgs[@]}" \
+            >/dev/null 2>&1 ||
             { echo "frame_bench: callgrind run of $1 at $3 failed" >&2; exit 1; }
         awk -v n="$callgrindFrames" '/^(summary|totals):/ { t = $2 } END {
             if (t == "" || t == 0) exit 1; printf "%.0f", t / n }' "$file" ||

@@ -120,7 +120,8 @@ done
 # whole number (0 leaves either out).
 for refused in "PAIRS=x|PAIRS must be an even" "PAIRS=-2|PAIRS must be an even" \
     "PAIRS=3|PAIRS must be an even" "TURNS=x|TURNS must be a whole number" \
-    "TURNS=-1|TURNS must be a whole number" "TURNS=2.5|TURNS must be a whole number"; do
+    "TURNS=-1|TURNS must be a whole number" "TURNS=2.5|TURNS must be a whole number" \
+    "SIMD=avx3|SIMD must be auto, sse2, avx2 or avx512" "SIMD=--help|SIMD must be auto"; do
     bad=${refused%%|*}
     status=0
     env "$bad" bash "$(dirname "$0")/../../bench/frame_bench.sh" "$fake" "$data" \
@@ -128,6 +129,31 @@ for refused in "PAIRS=x|PAIRS must be an even" "PAIRS=-2|PAIRS must be an even" 
     [[ $status -eq 2 ]] || fail "$bad gave exit code $status: $(cat "$work/refused.out")"
     grep -q "${refused#*|}" "$work/refused.out" || fail "$bad: $(cat "$work/refused.out")"
 done
+# SIMD holds every run to the target; a target the program refuses ends the
+# benchmark before any run, with the program's own line and exit code 2.
+held=$work/held-kestonia
+cat >"$held" <<'FAKE'
+#!/usr/bin/env bash
+echo "$*" >>"$(dirname "$0")/held-calls"
+if [[ " $* " == *" --simd avx512 "* ]]; then
+    echo "kestonia: --simd: this processor has no avx512 (widest: avx2)" >&2
+    exit 2
+fi
+echo "1 frames in 0.01 s: 100.0 fps (frame time median 10.00 ms, min 10.00, max 10.00) [render median 9.00 ms, min 9.00, max 9.00]"
+FAKE
+chmod +x "$held"
+SIMD=sse2 FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$held" "$data" \
+    "$work/held" >"$work/held.out" 2>&1 || fail "SIMD=sse2 failed: $(tail -2 "$work/held.out")"
+calls=$(wc -l <"$work/held-calls")
+((calls > 10)) || fail "only $calls runs with SIMD=sse2"
+if grep -v -e "--simd sse2" "$work/held-calls"; then fail "a run without --simd sse2"; fi
+: >"$work/held-calls"
+status=0
+SIMD=avx512 FRAMES=1 ROUNDS=1 bash "$(dirname "$0")/../../bench/frame_bench.sh" "$held" "$data" \
+    "$work/held" >"$work/held.out" 2>&1 || status=$?
+[[ $status -eq 2 ]] || fail "SIMD=avx512 refused by the program gave exit code $status"
+grep -q "this processor has no avx512" "$work/held.out" || fail "no reason: $(cat "$work/held.out")"
+[[ $(wc -l <"$work/held-calls") -eq 1 ]] || fail "runs after the refusal: $(cat "$work/held-calls")"
 # A baseline that names no commit (or would pass for an option) is refused
 # before anything is built or run.
 for bad in "no-such-commit-anywhere" "--output=x" "HEAD:README.md"; do
