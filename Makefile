@@ -107,7 +107,8 @@ test-web: build web
 
 # The browser's frame rates against the native program's, side by side, in
 # build/bench/web_bench.csv; FRAMES and ROUNDS as for make bench, SIZES and
-# THREADS narrow it, e.g. make bench-web SIZES=640x480 THREADS=1.
+# THREADS narrow it, e.g. make bench-web SIZES=640x480 THREADS=1, and SIMD
+# holds the native program to one target.
 bench-web: build web
 	bash web/bench.sh $(BUILD) $(WEB_BUILD) $(BUILD)/bench/web_bench.csv $(or $(FRAMES),300) $(or $(ROUNDS),3)
 

@@ -4,7 +4,8 @@
 // runs' median frame times.
 //   node web/bench.js NATIVE DATA WEB_BUILD [FRAMES] [ROUNDS]
 // SIZES and THREADS (comma-separated, "cores" for every core) narrow the
-// table, e.g. SIZES=640x480 THREADS=1.
+// table, e.g. SIZES=640x480 THREADS=1; SIMD (sse2, avx2 or avx512) holds the
+// native program to that target, as a narrower processor would run it.
 'use strict';
 
 const {spawnSync} = require('node:child_process');
@@ -24,6 +25,12 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
 const sizes = (process.env.SIZES || '640x480,1280x720').split(',');
 const threadCounts = (process.env.THREADS || '1,cores').split(',').map((t) => (t === 'cores' ? cores : Number(t)));
+const simd = process.env.SIMD || '';
+if (simd && !['auto', 'sse2', 'avx2', 'avx512'].includes(simd)) {
+  console.error('bench-web: SIMD must be auto, sse2, avx2 or avx512, got \'' + simd + '\'');
+  process.exit(2);
+}
+const simdArgs = simd ? ['--simd', simd] : [];
 if (sizes.some((size) => !/^[0-9]+x[0-9]+$/.test(size)) ||
     threadCounts.some((count) => !Number.isInteger(count) || count < 1)) {
   console.error('bench-web: SIZES takes sizes like 640x480, THREADS whole numbers from 1 up or "cores"');
@@ -76,7 +83,8 @@ function median(values) {
     for (const size of sizes) {
       for (const threads of threadCounts) {
         const run = spawnSync(native, ['--headless', '--data', data, '--size', size, '--threads', String(threads),
-                                       '--frames', String(frames), '--time-step', '0.02'], {encoding: 'utf8'});
+                                       '--frames', String(frames), '--time-step', '0.02', ...simdArgs],
+                             {encoding: 'utf8'});
         if (run.status !== 0) throw new Error('native run failed: ' + run.stderr);
         record(size + ' native ' + threads, medianFrameMs(run.stdout));
         record(size + ' threads-build ' + threads, await inBrowser(isolated, size, threads));
