@@ -77,7 +77,7 @@ if [[ -n $simd ]]; then
         exit 2
     fi
     simdArgs=(--simd "$simd")
-    heldTo=" (held to $simd)"
+    [[ $simd == auto ]] || heldTo=" (held to $simd)"
 fi
 baselineBuild=""
 if [[ -n ${BASELINE:-} ]]; then
