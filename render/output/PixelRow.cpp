@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "material/Texture.h"
 
@@ -154,15 +155,26 @@ inline vint toneIndices(vfloat channel) {
 #endif
 }
 
-// A group's pixels from its reds, greens and blues.
-inline void toneGroup(const float* in, const std::uint8_t* table, std::uint32_t* pixels) {
-    alignas(64) std::int32_t r[group], g[group], b[group];
-    toneIndices(vfloat::loadu(in)).store(r);
-    toneIndices(vfloat::loadu(in + group)).store(g);
-    toneIndices(vfloat::loadu(in + 2 * group)).store(b);
+// A group's reds, greens and blues replaced by their indices in the tone's
+// table.
+inline void toneIndicesInPlace(float* channels) {
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        float* const p = channels + c * group;
+        const vint indices = toneIndices(vfloat::loadu(p));
+        // The same bytes as integers (vint stores are free to alias).
+        indices.store(reinterpret_cast<std::int32_t*>(p));
+    }
+}
+
+// A group's pixels from the tone's indices of its reds, greens and blues.
+inline void lookUpGroup(const float* indices, const std::uint8_t* table, std::uint32_t* pixels) {
+    const auto at = [indices, table](std::uint32_t k) {
+        std::int32_t index;
+        std::memcpy(&index, indices + k, sizeof index);
+        return std::uint32_t{table[index]};
+    };
     for (std::uint32_t i = 0; i < group; ++i) {
-        pixels[i] =
-            std::uint32_t{table[r[i]]} << 16 | std::uint32_t{table[g[i]]} << 8 | table[b[i]];
+        pixels[i] = at(i) << 16 | at(group + i) << 8 | at(2 * group + i);
     }
 }
 
@@ -212,11 +224,14 @@ std::uint32_t colorPixelGroups(const SampleRecord* samples, std::uint32_t count,
 
 void writePixelRow(const SampleRecord* samples, std::uint32_t count, const SurfaceColors& surfaces,
                    const ToneTable& tone, Color4* colors, std::uint32_t* pixels) {
-    // First the colours of the whole row, then their tone: done group by
-    // group, the two made one long chain of dependent steps per group, which
-    // left the core waiting.
+    // The whole row's colours, then their tone's indices, then the lookups,
+    // each a pass of its own: done group by group, each step waited on the
+    // one before (the lookups on loads of indices just stored), which left
+    // the core waiting.
     const std::uint32_t end = colorPixelGroups(samples, count, surfaces, colors);
-    for (std::uint32_t x = 0; x < end; x += group) toneGroup(&colors[x].r, tone.data(), pixels + x);
+    for (std::uint32_t x = 0; x < end; x += group) toneIndicesInPlace(&colors[x].r);
+    for (std::uint32_t x = 0; x < end; x += group)
+        lookUpGroup(&colors[x].r, tone.data(), pixels + x);
     writePixelsOneByOne(samples, end, count, surfaces, tone, pixels);
 }
 

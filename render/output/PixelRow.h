@@ -23,7 +23,8 @@ using PixelRowWriter = void (*)(const SampleRecord* samples, std::uint32_t count
 
 // As many pixels at a time as the target has lanes where they all show the
 // same surfaces through image lookups or one colour everywhere (the glass
-// ball), their colours first and then their tone; the others one by one.
+// ball), in passes over the row: their colours, then their indices in the
+// tone's table (over the colours), then its entries; the others one by one.
 KESTONIA_KERNEL_FOR_EACH_TARGET(void writePixelRow(const SampleRecord* samples, std::uint32_t count,
                                                    const SurfaceColors& surfaces,
                                                    const ToneTable& tone, Color4* colors,
