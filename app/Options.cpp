@@ -601,7 +601,7 @@ void addRendererOptions(CLI::App& app, Options& options, GivenOptions& given) {
             ->type_name("FILE");
 }
 
-// The benchmark: a fixed workload measured, checked and reported.
+// The benchmark: a fixed workload timed, checked and reported.
 void addBenchmarkOptions(CLI::App& app, GivenOptions& given) {
     given.benchmarkOption =
         app.add_option("--benchmark", given.benchmark,

@@ -4,8 +4,8 @@
 // (with two frames under way, the second is often done just after the
 // first). Each frame is shown one smoothed completion interval after the one
 // before, and never before it is finished. Paced by the completions, not by
-// the presentations, so that a wait does not lower the rate it is measured
-// from. The delay after completion is kept as short as the unevenness
+// the presentations, so that a wait does not lower the rate it is worked
+// out from. The delay after completion is kept as short as the unevenness
 // allows: the schedule is pulled earlier while even the least delayed of the
 // recent frames waited, so evenly finished frames are shown as they finish.
 // No frame waits longer than most of what the main thread has to spare of

@@ -6,7 +6,7 @@
 
 #include "app/FrameTimes.h"
 
-// The line a measured run ends with, e.g.
+// The line a timed run ends with, e.g.
 // "300 frames in 2.51 s: 119.5 fps (frame time median 8.3 ms, min 7.9, max 12.1)".
 // Frame times and the total are wall-clock seconds; `extra`, when not empty,
 // follows after a space (further measurements of the same run).

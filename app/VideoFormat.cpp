@@ -50,11 +50,10 @@ std::string videoClockProblem(const std::optional<double>& timeStep) {
 std::uint64_t videoMemoryBytes(std::uint32_t width, std::uint32_t height,
                                VideoContainer container) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    // The encoders' peak resident memory per pixel, from recordings at
-    // 1024 x 1024 and 2048 x 2048 (the larger picture needs a little less a
-    // pixel) with a margin: libvpx's VP9 about 265 bytes whatever the
-    // processor, x264 about 190 plus 25 for every processor, as it starts
-    // frame threads for each.
+    // Bytes a pixel for each encoder, above its peak resident memory with a
+    // margin (the figures: docs/performance.md, The memory a recording
+    // takes); x264's grows with the processors, as it starts frame threads
+    // for each.
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const std::uint64_t encoder =
         container == VideoContainer::WebM ? 280 : 200 + 26 * std::uint64_t{processors};

@@ -31,8 +31,8 @@ inline constexpr double maxRecordTimeStep = 10.0;
 std::string videoClockProblem(const std::optional<double>& timeStep);
 
 // The memory a recording keeps while it runs: the queue of frames waiting
-// for the encoder and the encoder's own need, as measured for each encoder
-// (x264's grows with the processors it starts threads for).
+// for the encoder and an allowance for the encoder's own memory (x264's
+// grows with the processors it starts threads for).
 std::uint64_t videoMemoryBytes(std::uint32_t width, std::uint32_t height, VideoContainer container);
 
 // Frames the queue between the frame loop and the encoder holds: enough to
