@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -42,49 +43,51 @@ void addAround(std::vector<float>& to, float f, int steps = 2) {
     to.insert(to.end(), {f, -f});
 }
 
+// Every width's answers against `expected`, bit for bit: run(target, out)
+// fills out and answers how many lanes took the library's; named(i) names
+// input i in a failure. The answer is the most lanes of any width.
+template <class Run, class Named>
+std::size_t expectEveryWidth(const std::vector<float>& expected, Run run, Named named) {
+    std::size_t most = 0;
+    for (SimdTarget target : supportedSimdTargets()) {
+        std::vector<float> got(expected.size());
+        most = std::max(most, run(target, got.data()));
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (std::bit_cast<std::uint32_t>(got[i]) == std::bit_cast<std::uint32_t>(expected[i]))
+                continue;
+            if (++wrong <= 5) {
+                ADD_FAILURE() << simdTargetName(target) << ": " << named(i) << " gave "
+                              << hex(got[i]) << ", the library " << hex(expected[i]);
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << simdTargetName(target) << " of " << expected.size();
+    }
+    return most;
+}
+
 // The lanes' arc cosines against roundedAcos at every width; how many lanes
 // took the library's (the most of any width).
 std::size_t expectArcCosines(const std::vector<float>& x) {
     std::vector<float> expected(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) expected[i] = roundedAcos(x[i]);
-    std::size_t most = 0;
-    for (SimdTarget target : supportedSimdTargets()) {
-        std::vector<float> got(x.size());
-        most = std::max(most, arcCosinesKernel(target)(x.data(), x.size(), got.data()));
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            if (std::bit_cast<std::uint32_t>(got[i]) == std::bit_cast<std::uint32_t>(expected[i]))
-                continue;
-            if (++wrong <= 5) {
-                ADD_FAILURE() << simdTargetName(target) << ": acos(" << hex(x[i]) << ") gave "
-                              << hex(got[i]) << ", the library " << hex(expected[i]);
-            }
-        }
-        EXPECT_EQ(wrong, 0u) << simdTargetName(target) << " of " << x.size();
-    }
-    return most;
+    return expectEveryWidth(
+        expected,
+        [&](SimdTarget target, float* out) {
+            return arcCosinesKernel(target)(x.data(), x.size(), out);
+        },
+        [&](std::size_t i) { return "acos(" + hex(x[i]) + ")"; });
 }
 
 std::size_t expectArcTangents(const std::vector<float>& y, const std::vector<float>& x) {
     std::vector<float> expected(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) expected[i] = roundedAtan2(y[i], x[i]);
-    std::size_t most = 0;
-    for (SimdTarget target : supportedSimdTargets()) {
-        std::vector<float> got(x.size());
-        most = std::max(most, arcTangentsKernel(target)(y.data(), x.data(), x.size(), got.data()));
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            if (std::bit_cast<std::uint32_t>(got[i]) == std::bit_cast<std::uint32_t>(expected[i]))
-                continue;
-            if (++wrong <= 5) {
-                ADD_FAILURE() << simdTargetName(target) << ": atan2(" << hex(y[i]) << ", "
-                              << hex(x[i]) << ") gave " << hex(got[i]) << ", the library "
-                              << hex(expected[i]);
-            }
-        }
-        EXPECT_EQ(wrong, 0u) << simdTargetName(target) << " of " << x.size();
-    }
-    return most;
+    return expectEveryWidth(
+        expected,
+        [&](SimdTarget target, float* out) {
+            return arcTangentsKernel(target)(y.data(), x.data(), x.size(), out);
+        },
+        [&](std::size_t i) { return "atan2(" + hex(y[i]) + ", " + hex(x[i]) + ")"; });
 }
 
 TEST(LaneAnglesTest, ArcCosinesAreTheLibrarysOverTheWholeRange) {
