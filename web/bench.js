@@ -10,8 +10,7 @@
 
 const {spawnSync} = require('node:child_process');
 const os = require('node:os');
-const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const {launchChromium, newPage, runDemo} = require('./headless-page');
 const {startServer} = require('./local-server');
 
 const [native, data, web, framesText = '300', roundsText = '3'] = process.argv.slice(2);
@@ -21,7 +20,6 @@ if (!native || !data || !web || !Number.isInteger(frames) || frames < 1 || !Numb
   console.error('bench-web: usage: bench.js NATIVE DATA WEB_BUILD [FRAMES] [ROUNDS] (whole numbers from 1 up)');
   process.exit(2);
 }
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
 const sizes = (process.env.SIZES || '640x480,1280x720').split(',');
 const threadCounts = (process.env.THREADS || '1,cores').split(',').map((t) => (t === 'cores' ? cores : Number(t)));
@@ -52,30 +50,15 @@ function median(values) {
 (async () => {
   const isolated = await startServer(web);
   const plain = await startServer(web, ['--no-isolation']);
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  // Wide enough that every size is shown one to one, with the program's
-  // text at its own size.
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                          defaultViewport: {width: 2400, height: 1500}});
+  const browser = await launchChromium();
   const runs = new Map();
   const record = (key, ms) => {
     if (!runs.has(key)) runs.set(key, []);
     runs.get(key).push(ms);
   };
   async function inBrowser(server, size, threads) {
-    const page = await browser.newPage();
-    // Without isolation headers the page would install its service worker
-    // and run the threaded build; without service workers it runs the
-    // one-thread build, the one measured here.
-    if (server === plain) {
-      await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'serviceWorker', {value: undefined}));
-    }
-    await page.goto(server.url + 'index.html?size=' + size + '&threads=' + threads + '&frames=' + frames +
-                    '&time-step=0.02');
-    await page.waitForFunction(() => ['ended', 'failed'].includes(document.body.dataset.state),
-                               {timeout: 600000});
-    const summary = await page.evaluate(() => document.getElementById('summary').textContent ||
-                                              document.getElementById('message').textContent);
+    const page = await newPage(browser, server === plain);
+    const summary = await runDemo(page, server, size, threads, frames);
     await page.close();
     return medianFrameMs(summary);
   }

@@ -8,9 +8,7 @@ set -euo pipefail
 data=$1 out=$2 work=$3 jobs=${4:-4} frames=${5:-1000} size=${6:-640x480}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-if ! node -e "require('acorn')" >/dev/null 2>&1; then
-    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-fi
+source "$here/emscripten-tools.sh"
 emcmake cmake -S "$root" -B "$work/profile" -DCMAKE_BUILD_TYPE=Release -DKESTONIA_WEB_THREADS=OFF \
     -DKESTONIA_WEB_FUNCTION_NAMES=ON -DKESTONIA_WEB_DATA="$(cd "$data" && pwd)" >/dev/null
 cmake --build "$work/profile" -j"$jobs"
